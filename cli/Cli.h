@@ -1,0 +1,49 @@
+#pragma once
+// quorvane-cli: each command runs one of the link panel's commands on files.
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A command line that the tool cannot use; main prints it with the usage hint
+// and exits 2.
+class CliUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One command's words after the command name: options "--name value" (names in
+// `valueOptions`), "--name=value", flags "--name", and the rest in order. "-"
+// is positional. Throws CliUsageError for an option that is not known or
+// lacks its value.
+struct CliArgs {
+    std::map<std::string, std::string> options;  // "--baud" -> "9600"
+    std::set<std::string> flags;                 // "--help"
+    std::vector<std::string> positional;
+
+    bool has(const std::string& name) const { return options.count(name) != 0; }
+    std::string get(const std::string& name, const std::string& fallback) const;
+};
+CliArgs ParseCliArgs(const std::vector<std::string>& words,
+                     const std::set<std::string>& valueOptions,
+                     const std::set<std::string>& flagOptions = {"--help"});
+
+// Each returns the process exit status: 0 done, 1 the command failed (the
+// message is on standard error), 2 bad usage. Files: CliFiles.cpp.
+int RunCoord(const std::vector<std::string>& words);
+int RunDxf(const std::vector<std::string>& words);
+int RunRaw(const std::vector<std::string>& words);
+int RunAngle(const std::vector<std::string>& words);
+int RunConvert(const std::vector<std::string>& words);
+int RunImport(const std::vector<std::string>& words);
+// The serial link's commands. File: CliLink.cpp.
+int RunReceive(const std::vector<std::string>& words);
+int RunSend(const std::vector<std::string>& words);
+int RunFrame(const std::vector<std::string>& words);
+
+// Reads a whole file, or standard input for "-". Throws FileError.
+std::string ReadInput(const std::string& name);
+// Writes a whole file through OutputFile, or standard output for "-".
+void WriteOutput(const std::string& name, const std::string& bytes);

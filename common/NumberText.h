@@ -1,0 +1,47 @@
+#pragma once
+// Number text: how the program reads and writes numbers. Every function takes
+// the decimal separator explicitly and none depends on the process locale.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// Coordinates are held in extended precision (80-bit on x86-64).
+using Real = long double;
+
+// Thrown when a text is not a number. what() is
+// "'<text>' is not a valid floating point value".
+class NotANumber : public std::runtime_error {
+public:
+    explicit NotANumber(std::string_view text);
+    const std::string& text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// Reads `text` as a number: any spaces (0x20 only), an optional sign, digits
+// with an optional `decimalSeparator` and more digits (at least one digit or
+// the separator), an optional exponent ("E"/"e", optional sign, digits; no
+// digits means 0), any spaces. Anything else, an empty text, or a value too
+// large for Real is not a number: returns nullopt. Values too small for Real
+// read as zero of their sign. "-0" reads as negative zero.
+std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator);
+
+// As TryReadNumber, but throws NotANumber(text) where that returns nullopt.
+Real ReadNumber(std::string_view text, char decimalSeparator);
+
+// Appends `value` with exactly `decimals` decimals (0 to 18): an optional "-",
+// the integer digits without grouping, the separator and the decimals. Rounds
+// the value's 18-significant-digit decimal form half away from zero at the last
+// digit written; a result that is all zeros has no sign. Values of 1e18 and
+// more are written as their 18 digits followed by zeros. Infinities and NaN
+// are written "INF", "-INF", "NAN".
+void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparator);
+std::string FormatFixed(Real value, int decimals, char decimalSeparator);
+
+// The decimal separator of the user's locale settings (LC_ALL, LC_NUMERIC,
+// LANG), looked up without touching the process locale. "." where the locale
+// names none or names one of more than one byte.
+char LocaleDecimalSeparator();

@@ -1,0 +1,54 @@
+#pragma once
+// Every file the program writes goes through OutputFile: the bytes go to a
+// temporary file in the target's folder, which replaces the target only when
+// Commit() has written and closed it. A failure leaves any earlier file of
+// that name untouched and no temporary file behind.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+// A file that cannot be created, written, read or replaced. what() names the
+// file and the system's reason, e.g.
+// "Cannot write file \"/home/me/a.txt\": No space left on device".
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class OutputFile {
+public:
+    // Creates the temporary file beside `path`. Throws FileError
+    // ("Cannot create file ...") when the folder does not allow it.
+    explicit OutputFile(std::string path);
+    // Removes the temporary file unless Commit() succeeded.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Buffers `bytes`; writes to disk whenever the buffer is large. Throws
+    // FileError ("Cannot write file ...").
+    void Write(std::string_view bytes);
+    void Write(char byte);
+    // Flushes, syncs, closes and renames over the target. Throws FileError.
+    void Commit();
+
+    const std::string& path() const { return m_path; }
+
+private:
+    void Flush();
+    [[noreturn]] void Fail(const char* what, int err);
+
+    std::string m_path;
+    std::string m_tempPath;
+    std::string m_buffer;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+// Writes `bytes` as the whole file `path` through OutputFile.
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Reads the whole file `path`. Throws FileError ("Cannot open file ..." or
+// "Cannot read file ...").
+std::string ReadWholeFile(const std::string& path);

@@ -1,0 +1,38 @@
+#pragma once
+// The DXF writer: an ASCII DXF of one ENTITIES section of POINT and TEXT
+// entities, every line ended by CR LF.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class OutputFile;
+
+// `value` in the 23-character form " d.ddddddddddddddE+eeee": sign or blank,
+// 15 significant digits rounded half up from the 18-digit decimal form, "E",
+// exponent sign and four exponent digits. Always ".".
+std::string FormatDxfReal(double value);
+
+class mDxf {
+public:
+    // Layer (group 8) and colour (group 62) of every following entity.
+    std::string Layer = "0";
+    std::int32_t Color = 256;
+
+    mDxf();
+    ~mDxf();  // a file begun but not ended is removed, never left half-written
+    mDxf(const mDxf&) = delete;
+    mDxf& operator=(const mDxf&) = delete;
+
+    // Starts the file `fileName` and writes the section start. Throws FileError.
+    void BeginFile(const std::string& fileName);
+    void AddPoint(double first, double second, double third);
+    void AddText(std::string_view text, double first, double second, double rotation,
+                 double height);
+    // Writes the section end and EOF and puts the file in place. Throws FileError.
+    void EndFile();
+
+private:
+    std::unique_ptr<OutputFile> m_file;
+};

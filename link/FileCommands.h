@@ -1,0 +1,36 @@
+#pragma once
+// The file work of the link panel's save and import commands. Each takes the
+// received lines as the text area holds them (lines separated by CR LF, LF or
+// CR) and a file name, writes the whole file or nothing, and throws FileError
+// (or NotANumber for the import) with a message for the operator.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "PointRecord.h"
+
+// "Save Coord File": "%s,%0.3f,%0.3f,%0.3f,%s,%s" CR LF per point that
+// ParseInstrumentLine finds under `kind`. Zero bytes when none.
+void SaveCoordFile(const std::string& fileName, std::string_view receivedText,
+                   InstrumentKind kind, char decimalSeparator);
+
+// "Save DXF File": a POINT and the Name, Height and Code TEXTs per point.
+void SaveDxfFile(const std::string& fileName, std::string_view receivedText,
+                 InstrumentKind kind, char decimalSeparator);
+
+// "Save Raw File": the text exactly as given.
+void SaveRawFile(const std::string& fileName, std::string_view receivedText);
+
+// "Save Ang File": the angle list of a Pentax CSV dump; an empty file unless
+// `currentInstrument` is 1.
+void SaveAngFile(const std::string& fileName, std::string_view receivedText,
+                 std::uint16_t currentInstrument);
+
+// "Read Autocogo file": appends one line per line of the file to `lines`.
+// Throws FileError when the file cannot be opened or read, NotANumber at the
+// first line whose number does not convert; `lines` then holds the lines made
+// before it.
+void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
+                      std::vector<std::string>& lines);
