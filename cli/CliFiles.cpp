@@ -1,0 +1,222 @@
+// The file commands of quorvane-cli.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <iterator>
+
+#include "Cli.h"
+#include "FileCommands.h"
+#include "NumberText.h"
+#include "OutputFile.h"
+#include "TextLines.h"
+#include "UploadRecord.h"
+
+namespace {
+
+struct FileCommandHelp {
+    const char* usage;
+    const char* text;
+};
+
+const char kCommonOptions[] =
+    "  --decimal-separator C   the decimal separator for numbers (default: the\n"
+    "                          locale settings' one, \".\" where they name none)\n"
+    "  --help                  this text\n"
+    "INPUT and OUTPUT may be \"-\" for standard input and output. An OUTPUT file is\n"
+    "replaced only when it has been written whole.\n";
+
+const char kInstrumentOption[] =
+    "  --instrument KIND       sokkia (0), pentax (1), zeiss (2) or leica (3);\n"
+    "                          default sokkia\n";
+
+bool PrintHelp(const CliArgs& args, const char* usage, const char* text, bool instrument) {
+    if (!args.flags.count("--help")) return false;
+    std::cout << "Usage: quorvane-cli " << usage << "\n\n"
+              << text << "\nOptions:\n"
+              << (instrument ? kInstrumentOption : "") << kCommonOptions;
+    return true;
+}
+
+char DecimalSeparator(const CliArgs& args) {
+    if (!args.has("--decimal-separator")) return LocaleDecimalSeparator();
+    const std::string s = args.get("--decimal-separator", ".");
+    if (s.size() != 1) throw CliUsageError("--decimal-separator takes one character");
+    return s[0];
+}
+
+InstrumentKind Instrument(const CliArgs& args) {
+    const std::string s = args.get("--instrument", "sokkia");
+    static const struct {
+        const char* word;
+        const char* digit;
+        InstrumentKind kind;
+    } kKinds[] = {{"sokkia", "0", InstrumentKind::Sokkia},
+                  {"pentax", "1", InstrumentKind::PentaxCsv},
+                  {"zeiss", "2", InstrumentKind::ZeissR4},
+                  {"leica", "3", InstrumentKind::Leica}};
+    for (const auto& k : kKinds)
+        if (s == k.word || s == k.digit) return k.kind;
+    throw CliUsageError("unknown instrument '" + s + "' (sokkia, pentax, zeiss or leica)");
+}
+
+void NeedPositional(const CliArgs& args, std::size_t count) {
+    if (args.positional.size() != count)
+        throw CliUsageError("expects " + std::to_string(count) + " file names, got " +
+                            std::to_string(args.positional.size()));
+}
+
+// Runs `write(path)` on OUTPUT, or for "-" on a file in a private temporary
+// folder whose bytes then go to standard output.
+template <class Fn>
+void WithOutputPath(const std::string& output, Fn&& write) {
+    if (output != "-") {
+        write(output);
+        return;
+    }
+    std::string dir = (std::filesystem::temp_directory_path() / "quorvane-cli.XXXXXX").string();
+    if (!::mkdtemp(dir.data())) throw FileError("Cannot create a temporary folder for \"-\"");
+    const std::string path = dir + "/out";
+    try {
+        write(path);
+        std::string bytes = ReadWholeFile(path);
+        std::filesystem::remove_all(dir);
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::cout.flush();
+    } catch (...) {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+        throw;
+    }
+}
+
+// The common shape of coord, dxf and angle: options, INPUT, OUTPUT.
+template <class Fn>
+int RunExport(const std::vector<std::string>& words, const char* usage, const char* text,
+              bool instrument, Fn&& save) {
+    std::set<std::string> options = {"--decimal-separator"};
+    if (instrument) options.insert("--instrument");
+    CliArgs args = ParseCliArgs(words, options);
+    if (PrintHelp(args, usage, text, instrument)) return 0;
+    NeedPositional(args, 2);
+    const InstrumentKind kind = Instrument(args);
+    const char separator = DecimalSeparator(args);
+    const std::string input = ReadInput(args.positional[0]);
+    WithOutputPath(args.positional[1],
+                   [&](const std::string& path) { save(path, input, kind, separator); });
+    return 0;
+}
+
+}  // namespace
+
+std::string ReadInput(const std::string& name) {
+    if (name != "-") return ReadWholeFile(name);
+    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
+    if (std::cin.bad()) throw FileError("Cannot read standard input");
+    return text;
+}
+
+void WriteOutput(const std::string& name, const std::string& bytes) {
+    if (name == "-") {
+        std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::cout.flush();
+        if (!std::cout) throw FileError("Cannot write standard output");
+        return;
+    }
+    WriteWholeFile(name, bytes);
+}
+
+int RunCoord(const std::vector<std::string>& words) {
+    return RunExport(words, "coord [--instrument KIND] INPUT OUTPUT",
+                     "Writes one line \"name,x,y,z,code,\" for every point that INPUT's lines\n"
+                     "hold in the instrument's format; lines that hold no point are skipped.\n",
+                     true, [](const std::string& path, const std::string& input, InstrumentKind kind,
+                              char sep) { SaveCoordFile(path, input, kind, sep); });
+}
+
+int RunDxf(const std::vector<std::string>& words) {
+    return RunExport(words, "dxf [--instrument KIND] INPUT OUTPUT",
+                     "Writes a DXF drawing with a POINT and the name, height and code TEXTs\n"
+                     "of every point that INPUT's lines hold in the instrument's format.\n",
+                     true, [](const std::string& path, const std::string& input, InstrumentKind kind,
+                              char sep) { SaveDxfFile(path, input, kind, sep); });
+}
+
+int RunAngle(const std::vector<std::string>& words) {
+    return RunExport(words, "angle [--instrument KIND] INPUT OUTPUT",
+                     "Writes the angle list of a Pentax CSV dump: one value of each line from\n"
+                     "the third on, each followed by three blanks, a line break after each\n"
+                     "\"PPD\" record. The file is empty unless KIND is pentax.\n",
+                     true, [](const std::string& path, const std::string& input, InstrumentKind kind,
+                              char) { SaveAngFile(path, input, static_cast<std::uint16_t>(kind)); });
+}
+
+int RunRaw(const std::vector<std::string>& words) {
+    CliArgs args = ParseCliArgs(words, {});
+    if (args.flags.count("--help")) {
+        std::cout << "Usage: quorvane-cli raw INPUT OUTPUT\n\n"
+                     "Writes INPUT's text unchanged.\n\nOptions:\n  --help  this text\n";
+        return 0;
+    }
+    NeedPositional(args, 2);
+    const std::string input = ReadInput(args.positional[0]);
+    WithOutputPath(args.positional[1],
+                   [&](const std::string& path) { SaveRawFile(path, input); });
+    return 0;
+}
+
+int RunConvert(const std::vector<std::string>& words) {
+    CliArgs args = ParseCliArgs(words, {"--decimal-separator"});
+    if (PrintHelp(args, "convert INPUT OUTPUT",
+                  "Turns every line \"name x y z [code]\" of INPUT into a Sokkia SDR \"08TP\"\n"
+                  "upload record, each followed by CR LF. A line whose coordinate is missing\n"
+                  "or not a number stops the conversion; the records before it are written.\n",
+                  false))
+        return 0;
+    NeedPositional(args, 2);
+    const char separator = DecimalSeparator(args);
+    const std::string input = ReadInput(args.positional[0]);
+    std::vector<std::string> records;
+    try {
+        ConvertToUploadRecords(input, separator, records);
+    } catch (const NotANumber&) {
+        WriteOutput(args.positional[1], JoinLines(records));
+        throw;
+    }
+    WriteOutput(args.positional[1], JoinLines(records));
+    return 0;
+}
+
+int RunImport(const std::vector<std::string>& words) {
+    CliArgs args = ParseCliArgs(words, {"--decimal-separator"});
+    if (PrintHelp(args, "import INPUT OUTPUT",
+                  "Reads a coordinate list (\"name x y z [code]\" separated by blanks) and\n"
+                  "appends each point to OUTPUT as the line \"name,+00000000.000,...,code,\",\n"
+                  "as the window appends it to the received lines. A line whose number does\n"
+                  "not convert stops the import; the lines before it are appended.\n",
+                  false))
+        return 0;
+    NeedPositional(args, 2);
+    const char separator = DecimalSeparator(args);
+    const std::string& input = args.positional[0];
+    const std::string& output = args.positional[1];
+    std::vector<std::string> lines;
+    auto append = [&] {
+        std::string text;
+        if (output != "-" && std::filesystem::exists(output)) text = ReadWholeFile(output);
+        // As a text area adds a line: after a line break, never inside a line.
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+        text += JoinLines(lines);
+        WriteOutput(output, text);
+    };
+    try {
+        ReadAutocogoFile(input == "-" ? "/dev/stdin" : input, separator, lines);
+    } catch (const NotANumber&) {
+        append();
+        throw;
+    }
+    append();
+    return 0;
+}

@@ -1,0 +1,118 @@
+// quorvane-cli: the link panel's commands on files, for batch work and checks.
+
+#include <cstring>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Cli.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: quorvane-cli COMMAND [OPTIONS] ARGS...\n"
+    "\n"
+    "Commands:\n"
+    "  coord   --instrument KIND INPUT OUTPUT   coordinate file\n"
+    "  dxf     --instrument KIND INPUT OUTPUT   DXF drawing\n"
+    "  raw     INPUT OUTPUT                     raw file\n"
+    "  angle   --instrument KIND INPUT OUTPUT   angle file (empty unless KIND is pentax)\n"
+    "  convert INPUT OUTPUT                     upload records, each line followed by CR LF\n"
+    "  import  INPUT OUTPUT                     coordinate list import; appends to OUTPUT\n"
+    "  receive --port NAME [--baud N] [--timeout S] OUTPUT\n"
+    "                                           appends a dump from the instrument to OUTPUT\n"
+    "  send    --port NAME [--baud N] [--timeout S] [--header FILE] [--trailer FILE] UPLOAD\n"
+    "                                           transmits an upload to the instrument\n"
+    "  frame   [--header FILE] [--trailer FILE] UPLOAD OUTPUT\n"
+    "                                           writes the upload frame's bytes\n"
+    "\n"
+    "KIND is sokkia, pentax, zeiss or leica (or 0 to 3). INPUT is read as the\n"
+    "received lines; \"-\" is standard input or output. --decimal-separator C\n"
+    "overrides the separator of the locale settings. 'quorvane-cli COMMAND --help'\n"
+    "tells more of one command.\n";
+
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&);
+};
+
+const Command kCommands[] = {
+    {"coord", RunCoord},     {"dxf", RunDxf},         {"raw", RunRaw},
+    {"angle", RunAngle},     {"convert", RunConvert}, {"import", RunImport},
+    {"receive", RunReceive}, {"send", RunSend},       {"frame", RunFrame},
+};
+
+}  // namespace
+
+std::string CliArgs::get(const std::string& name, const std::string& fallback) const {
+    auto it = options.find(name);
+    return it == options.end() ? fallback : it->second;
+}
+
+CliArgs ParseCliArgs(const std::vector<std::string>& words,
+                     const std::set<std::string>& valueOptions,
+                     const std::set<std::string>& flagOptions) {
+    CliArgs args;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0) {
+            args.positional.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = word;
+        std::string value;
+        bool hasValue = false;
+        if (auto eq = word.find('='); eq != std::string::npos) {
+            name = word.substr(0, eq);
+            value = word.substr(eq + 1);
+            hasValue = true;
+        }
+        if (flagOptions.count(name)) {
+            if (hasValue) throw CliUsageError("option " + name + " takes no value");
+            args.flags.insert(name);
+        } else if (valueOptions.count(name)) {
+            if (!hasValue) {
+                if (i + 1 >= words.size()) throw CliUsageError("option " + name + " needs a value");
+                value = words[++i];
+            }
+            args.options[name] = value;
+        } else {
+            throw CliUsageError("unknown option " + name);
+        }
+    }
+    return args;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "--help" || command == "-h" || command == "help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    std::vector<std::string> words(argv + 2, argv + argc);
+    for (const auto& c : kCommands) {
+        if (command != c.name) continue;
+        try {
+            return c.run(words);
+        } catch (const CliUsageError& e) {
+            std::cerr << "quorvane-cli " << command << ": " << e.what() << "\n"
+                      << "Try 'quorvane-cli " << command << " --help'.\n";
+            return 2;
+        } catch (const std::exception& e) {
+            std::cerr << e.what() << "\n";
+            return 1;
+        }
+    }
+    std::cerr << "quorvane-cli: unknown command '" << command << "'\n\n" << kUsage;
+    return 2;
+}
