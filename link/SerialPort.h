@@ -1,0 +1,108 @@
+#pragma once
+// The serial port as the link needs it: open by name for exclusive use, line
+// settings, time-outs, read, write, close. SerialPosix.cpp implements it with
+// termios; a Windows implementation with the Win32 comm calls can sit beside it.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// The line settings the link reads, changes and writes back. Fields the link
+// does not change are written back as they were read.
+struct SerialLineSettings {
+    std::uint32_t BaudRate = 0;  // bits per second; one the port cannot do leaves its speed
+    std::uint8_t ByteSize = 8;   // data bits, 5 to 8
+    std::uint8_t StopBits = 0;   // 0 one stop bit, 2 two stop bits
+    // Parity as the port has it. On a POSIX tty these are PARENB, PARODD and
+    // CMSPAR; a pseudo-terminal keeps PARODD but never PARENB.
+    bool ParityEnabled = false;
+    bool ParityOdd = false;
+    bool ParityMarkSpace = false;
+    // Flow control as the port has it.
+    bool RtsCtsFlow = false;  // CRTSCTS
+    bool XonXoffOut = false;  // IXON: the device may hold our output
+    bool XonXoffIn = false;   // IXOFF
+};
+
+// Time-outs in milliseconds; 0 means none.
+struct SerialTimeouts {
+    // After at least one byte, a read returns once no byte has come for this long.
+    std::uint32_t ReadIntervalTimeout = 0;
+    std::uint32_t ReadTotalTimeoutMultiplier = 0;
+    std::uint32_t ReadTotalTimeoutConstant = 0;
+    std::uint32_t WriteTotalTimeoutMultiplier = 0;
+    // A write that the line has not taken within this long stops with Stalled.
+    std::uint32_t WriteTotalTimeoutConstant = 0;
+};
+
+// How a read or write ended.
+enum class SerialEnd {
+    Done,       // read: the buffer is full; write: every byte was taken
+    Silence,    // read: no byte came for the interval time-out after at least one
+    EndOfFile,  // read, not a tty: the file has no more bytes
+    Cancelled,  // the cancel flag was set; the bytes so far are kept
+    Stalled,    // write: the line did not take a byte within the write time-out
+    Gone,       // the device has gone (hang-up, EIO, end of file on a tty)
+    Failed,     // any other failure of the system call
+};
+
+struct SerialTransfer {
+    std::size_t count = 0;  // bytes placed in the buffer or taken by the line
+    SerialEnd end = SerialEnd::Done;
+    std::string reason;  // for Gone, Stalled and Failed: why, for the operator
+};
+
+// One open port. Not thread-safe: one thread at a time uses it, except that the
+// cancel flag given to Read and Write may be set from any thread.
+class SerialPort {
+  public:
+    virtual ~SerialPort() = default;  // closes the port if still open
+
+    // False for something that opened but is not a serial device (a file): its
+    // line settings and time-outs are ignored and a read takes what it holds.
+    virtual bool IsSerialDevice() const = 0;
+
+    // Return false when the port does not take them (the link goes on anyway).
+    virtual bool GetLineSettings(SerialLineSettings& settings) = 0;
+    // Also puts a POSIX tty in raw mode (no echo, no canonical input, no CR/NL
+    // translation, no signal characters, 8-bit clean), receiver on, modem
+    // status lines ignored, so that every byte passes unchanged both ways.
+    virtual bool SetLineSettings(const SerialLineSettings& settings) = 0;
+    virtual bool GetTimeouts(SerialTimeouts& timeouts) = 0;
+    virtual bool SetTimeouts(const SerialTimeouts& timeouts) = 0;
+
+    // Reads up to `size` bytes. Returns when the buffer is full, when after at
+    // least one byte none has come for ReadIntervalTimeout, when the device has
+    // gone or a call fails, or when *cancel becomes true. The wait for the first
+    // byte has no bound but the cancel flag (nullptr: none). Not a serial
+    // device: reads until the buffer is full or the file ends.
+    virtual SerialTransfer Read(char* buffer, std::size_t size,
+                                const std::atomic<bool>* cancel) = 0;
+
+    // Writes the bytes. Stops with Stalled when the line takes no byte for
+    // WriteTotalTimeoutConstant (if not 0), or at cancel, device gone, failure.
+    virtual SerialTransfer Write(const char* bytes, std::size_t count,
+                                 const std::atomic<bool>* cancel) = 0;
+
+    // Releases the port so that it can be opened again; safe to call twice.
+    virtual void Close() = 0;
+};
+
+// What OpenSerialPort gives when the port cannot be opened.
+struct SerialOpenFailure {
+    std::string reason;  // e.g. "held by another program", "no such device"
+};
+
+// Opens the port `name` for exclusive reading and writing: a second opener,
+// root included, is refused while it is open. Returns nullptr when the port
+// cannot be opened (no such port, held by another program, a bad or empty
+// name, a name of more than 80 characters); `failure`, if given, then says why.
+std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name,
+                                           SerialOpenFailure* failure = nullptr);
+
+// The device path that `name` opens on this system. POSIX: "COMn" and "COMn:"
+// (n from 1) give /dev/ttyS(n-1); a name without "/" that names an entry of
+// /dev gives that entry; anything else is the path as typed.
+std::string SerialDevicePath(const std::string& name);
