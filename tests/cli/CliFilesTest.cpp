@@ -1,0 +1,158 @@
+// quorvane-cli's file commands end to end: real files in a temporary folder,
+// the tool run as a separate process.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "OutputFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Run {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CliFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qv-cli-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string P(const std::string& name) const { return (m_dir / name).string(); }
+    void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(P(name), bytes); }
+    std::string Get(const std::string& name) const { return ReadWholeFile(P(name)); }
+
+    // Runs the tool in the temporary folder with `args` (shell words) and an
+    // optional standard input file.
+    Run Cli(const std::string& args, const std::string& stdinFile = "/dev/null") {
+        const std::string cmd = "cd '" + m_dir.string() + "' && LC_ALL=C '" QUORVANE_CLI "' " +
+                                args + " <'" + stdinFile + "' >.out 2>.err";
+        int raw = std::system(cmd.c_str());
+        Run run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Get(".out"), Get(".err")};
+        fs::remove(P(".out"));
+        fs::remove(P(".err"));
+        return run;
+    }
+
+    fs::path m_dir;
+};
+
+const char kSdrDump[] =
+    "00NMSDR33 V04-04.02     01-Jan-02 00:00 211121\r\n"
+    "08TP             N5229654.576       30806.140       178.436         T               \r\n"
+    "09F1  1  2 90.0000  0.0000\r\n"
+    "08TP              P2-12.0005        2.0005          0               \r\n";
+
+TEST_F(CliFiles, CoordWritesOneLinePerPointOfTheChosenInstrument) {
+    Put("dump.txt", kSdrDump);
+    Run run = Cli("coord --instrument sokkia dump.txt out.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Get("out.txt"),
+              "N52,29654.576,30806.140,178.436,T,\r\n"
+              "P2,-12.001,2.001,0.000,,\r\n");
+
+    // The same dump read as Pentax CSV holds no point: an empty file.
+    run = Cli("coord --instrument 1 dump.txt out.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Get("out.txt"), "");
+}
+
+TEST_F(CliFiles, StandardInputAndOutputAndTheDecimalSeparator) {
+    Put("list.txt", "P1;1,5;2;3;K\r\n");
+    Run run = Cli("coord --instrument leica --decimal-separator , - -", P("list.txt"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    // "," separates fields too, so "1,5" is two numbers.
+    EXPECT_EQ(run.out, "P1,1,000,5,000,2,000,3 K,\r\n");
+}
+
+TEST_F(CliFiles, DxfAndRawAndAngle) {
+    Put("dump.txt", kSdrDump);
+    Run run = Cli("dxf dump.txt drawing.dxf");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string dxf = Get("drawing.dxf");
+    EXPECT_EQ(dxf.substr(0, 24), "0\r\nSECTION\r\n2\r\nENTITIES\r\n");
+    EXPECT_EQ(dxf.substr(dxf.size() - 19), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+
+    Put("bytes.txt", std::string("a\r\n\x80\xff\x03 no break", 14));
+    run = Cli("raw bytes.txt copy.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Get("copy.txt"), Get("bytes.txt"));
+
+    Put("pentax.txt",
+        "head\r\nhead\r\n0001AAA 123.4520,\r\n0001BBB  89.5930,\r\n0001PPD   1.5000,\r\n");
+    run = Cli("angle --instrument pentax pentax.txt ang.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Get("ang.txt"), "123.4520   89.5930   1.5000   \r\n");
+    run = Cli("angle --instrument sokkia pentax.txt ang.txt");
+    EXPECT_EQ(Get("ang.txt"), "");
+}
+
+TEST_F(CliFiles, ConvertStopsAtABadLineAndKeepsTheRecordsBefore) {
+    Put("list.txt", "N52 29654.576 30806.140 178.436 T\r\n\r\nP2 1 2 3\r\nP3 1 2OO 3\r\nP4 1 2 3\r\n");
+    Run run = Cli("convert list.txt up.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "'2OO' is not a valid floating point value\n");
+    EXPECT_EQ(Get("up.txt"),
+              "08TP             N5229654.5760      30806.1400      178.4360        T               \r\n"
+              "08TP              P21.0000          2.0000          3.0000                          \r\n");
+}
+
+TEST_F(CliFiles, ImportAppendsAsToTheReceivedLines) {
+    Put("received.txt", "earlier line without break");
+    Put("list.txt", "N52 29654.576 30806.14 178.436 T\nA1 -12.5 0 3\n");
+    Run run = Cli("import list.txt received.txt");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Get("received.txt"),
+              "earlier line without break\r\n"
+              "N52,+00029654.576,+00030806.140,+00000178.436,T,\r\n"
+              "A1,-00000012.500,-00000000.000,+00000003.000,,\r\n");
+
+    // A blank line stops it; the line before is still appended.
+    Put("bad.txt", "C3 1 2 3 K\n\nC4 1 2 3\n");
+    run = Cli("import bad.txt fresh.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "'' is not a valid floating point value\n");
+    EXPECT_EQ(Get("fresh.txt"), "C3,+00000001.000,+00000002.000,+00000003.000,K,\r\n");
+}
+
+TEST_F(CliFiles, FailuresAndUsage) {
+    const struct {
+        const char* args;
+        int status;
+        const char* errStart;
+    } cases[] = {
+        {"coord missing.txt out.txt", 1, "Cannot open file \"missing.txt\": No such file"},
+        {"coord --instrument nikon dump.txt out.txt", 2, "quorvane-cli coord: unknown instrument"},
+        {"coord dump.txt", 2, "quorvane-cli coord: expects 2 file names"},
+        {"coord --colour red dump.txt out.txt", 2, "quorvane-cli coord: unknown option --colour"},
+        {"raw dump.txt no-such-folder/out.txt", 1, "Cannot create file \"no-such-folder/out.txt\""},
+        {"frobnicate", 2, "quorvane-cli: unknown command 'frobnicate'"},
+        {"", 2, "Usage: quorvane-cli"},
+    };
+    Put("dump.txt", kSdrDump);
+    for (const auto& c : cases) {
+        Run run = Cli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args;
+        EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << c.args << ": " << run.err;
+    }
+    EXPECT_FALSE(fs::exists(P("out.txt")));
+
+    for (const char* help : {"--help", "coord --help", "import --help", "raw --help"}) {
+        Run run = Cli(help);
+        EXPECT_EQ(run.status, 0) << help;
+        EXPECT_EQ(run.out.rfind("Usage: quorvane-cli", 0), 0u) << help;
+    }
+}
+
+}  // namespace
