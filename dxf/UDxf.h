@@ -11,11 +11,12 @@ class OutputFile;
 
 // `value` in the 23-character form " d.ddddddddddddddE+eeee": sign or blank,
 // 15 significant digits rounded half up from the 18-digit decimal form, "E",
-// exponent sign and four exponent digits. Always ".".
+// exponent sign and four exponent digits. Always ".". Throws std::domain_error
+// for infinities and NaN, which a DXF real cannot hold.
 std::string FormatDxfReal(double value);
 
 class mDxf {
-public:
+  public:
     // Layer (group 8) and colour (group 62) of every following entity.
     std::string Layer = "0";
     std::int32_t Color = 256;
@@ -33,6 +34,6 @@ public:
     // Writes the section end and EOF and puts the file in place. Throws FileError.
     void EndFile();
 
-private:
+  private:
     std::unique_ptr<OutputFile> m_file;
 };
