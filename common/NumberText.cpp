@@ -1,0 +1,296 @@
+#include "NumberText.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+using U128 = unsigned __int128;
+
+constexpr std::array<std::uint64_t, 20> kPow10U = [] {
+    std::array<std::uint64_t, 20> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+// Powers of ten up to 1e27 are exact in an 80-bit Real (5^27 < 2^64).
+constexpr int kMaxExactPow10 = 27;
+constexpr std::array<Real, kMaxExactPow10 + 1> kPow10R = [] {
+    std::array<Real, kMaxExactPow10 + 1> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+constexpr std::array<U128, kMaxExactPow10 + 1> kPow5 = [] {
+    std::array<U128, kMaxExactPow10 + 1> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+    return p;
+}();
+
+constexpr bool kExtendedReal = std::numeric_limits<Real>::digits == 64;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Significant digits handed to from_chars beyond the fast path; a longer text
+// is cut there with a sticky "1" so that it still rounds the right way.
+constexpr std::size_t kMaxSlowDigits = 768;
+constexpr long long kExponentLimit = 100000;  // far beyond Real's range either way
+
+// The digits of the number text, with the separator (if any) among them.
+struct Mantissa {
+    const char* intBegin;
+    std::size_t intLen;
+    const char* fracBegin;
+    std::size_t fracLen;
+
+    char At(std::size_t i) const { return i < intLen ? intBegin[i] : fracBegin[i - intLen]; }
+    std::size_t Size() const { return intLen + fracLen; }
+};
+
+std::optional<Real> Convert(const Mantissa& m, long long exponent, bool negative) {
+    const std::size_t total = m.Size();
+    std::size_t first = 0;
+    while (first < total && m.At(first) == '0') ++first;
+    if (first == total) return negative ? -Real(0) : Real(0);
+    std::size_t last = total - 1;
+    while (m.At(last) == '0') --last;
+    const std::size_t count = last - first + 1;
+    // value = digits[first..last] * 10^scale
+    long long scale =
+        static_cast<long long>(m.intLen) - static_cast<long long>(last + 1) + exponent;
+
+    if (count <= 19) {
+        std::uint64_t digits = 0;
+        for (std::size_t i = first; i <= last; ++i) digits = digits * 10 + (m.At(i) - '0');
+        long long k = scale;
+        if (k > kMaxExactPow10 && k - kMaxExactPow10 + static_cast<long long>(count) <= 19) {
+            digits *= kPow10U[k - kMaxExactPow10];
+            k = kMaxExactPow10;
+        }
+        if (k >= -kMaxExactPow10 && k <= kMaxExactPow10) {
+            // One correctly rounded operation on exact operands.
+            Real r = static_cast<Real>(digits);
+            if (k > 0)
+                r *= kPow10R[k];
+            else if (k < 0)
+                r /= kPow10R[-k];
+            return negative ? -r : r;
+        }
+    }
+
+    char buf[kMaxSlowDigits + 32];  // digits, sign, sticky 1, exponent, NUL
+    char* out = buf;
+    if (negative) *out++ = '-';
+    std::size_t kept = count;
+    if (count > kMaxSlowDigits) {
+        kept = kMaxSlowDigits;
+        scale += static_cast<long long>(count - kMaxSlowDigits);
+    }
+    for (std::size_t i = 0; i < kept; ++i) *out++ = m.At(first + i);
+    if (kept < count) {
+        // The cut-off digits end in a non-zero one: a trailing 1 keeps the text
+        // above the cut value without reaching the next one.
+        *out++ = '1';
+        --scale;
+    }
+    if (scale > kExponentLimit) scale = kExponentLimit;
+    if (scale < -kExponentLimit) scale = -kExponentLimit;
+    *out++ = 'e';
+    out = std::to_chars(out, buf + sizeof buf, scale).ptr;
+
+    Real r = 0;
+    const auto res = std::from_chars(buf, out, r, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // from_chars says out of range for both ends; the magnitude tells which.
+        const long long magnitude = scale + static_cast<long long>(kept + (kept < count ? 1 : 0));
+        if (magnitude > 0) return std::nullopt;
+        // libstdc++ refuses subnormal results too; glibc reads them, in the C
+        // locale to match the buffer's ".".
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        if (cLocale != static_cast<locale_t>(0)) {
+            *out = '\0';
+            const Real tiny = strtold_l(buf, nullptr, cLocale);
+            if (std::isfinite(tiny)) return tiny == 0 ? (negative ? -Real(0) : Real(0)) : tiny;
+        }
+        return negative ? -Real(0) : Real(0);
+    }
+    if (res.ec != std::errc() || res.ptr != out || std::isinf(r)) return std::nullopt;
+    return r;
+}
+
+// |value| (finite, non-zero) as digits * 10^-pointShift with digits of exactly
+// 18 decimal digits, correctly rounded (half to even, as printf does).
+void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift) {
+    if constexpr (kExtendedReal) {
+        int e2 = 0;
+        const Real fraction = std::frexp(magnitude, &e2);  // magnitude = fraction * 2^e2
+        if (std::isnormal(magnitude)) {
+            const std::uint64_t mant = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+            const int e = e2 - 64;  // magnitude = mant * 2^e exactly
+            // floor(log10(2^(e2-1))), at most one too small.
+            int p = 17 - ((e2 - 1) * 78913 >> 18);
+            for (int attempt = 0; attempt < 3 && p >= 0 && p <= kMaxExactPow10; ++attempt) {
+                const int shift = -(e + p);
+                if (shift <= 0 || shift >= 128) break;
+                const U128 x = static_cast<U128>(mant) * kPow5[p];
+                std::uint64_t q = static_cast<std::uint64_t>(x >> shift);
+                const U128 rem = x & ((U128(1) << shift) - 1);
+                const U128 half = U128(1) << (shift - 1);
+                if (rem > half || (rem == half && (q & 1))) ++q;
+                if (q < kPow10U[17]) {
+                    ++p;
+                } else if (q >= kPow10U[18]) {
+                    --p;
+                } else {
+                    digits = q;
+                    pointShift = p;
+                    return;
+                }
+            }
+        }
+    }
+    // Rare magnitudes (1e18 and beyond, tiny and subnormal values).
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 17);
+    std::uint64_t d = 0;
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (IsDigit(*p)) d = d * 10 + (*p - '0');
+    int exponent = 0;
+    if (p < res.ptr) {
+        ++p;
+        if (p < res.ptr && *p == '+') ++p;
+        std::from_chars(p, res.ptr, exponent);
+    }
+    digits = d;
+    pointShift = 17 - exponent;
+}
+
+}  // namespace
+
+NotANumber::NotANumber(std::string_view text)
+    : std::runtime_error("'" + std::string(text) + "' is not a valid floating point value"),
+      m_text(text) {}
+
+std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && *p == ' ') ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    Mantissa m{p, 0, p, 0};
+    while (p < end && IsDigit(*p)) ++p;
+    m.intLen = static_cast<std::size_t>(p - m.intBegin);
+    m.fracBegin = p;
+    if (p < end && *p == decimalSeparator) {
+        ++p;
+        m.fracBegin = p;
+        while (p < end && IsDigit(*p)) ++p;
+        m.fracLen = static_cast<std::size_t>(p - m.fracBegin);
+    }
+    if (m.Size() == 0) return std::nullopt;  // no digit at all: "", "+", ".", "e5"
+    long long exponent = 0;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p < end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        for (; p < end && IsDigit(*p); ++p)
+            if (exponent < 1'000'000'000'000LL) exponent = exponent * 10 + (*p - '0');
+        if (negativeExponent) exponent = -exponent;
+    }
+    while (p < end && *p == ' ') ++p;
+    if (p != end) return std::nullopt;
+    return Convert(m, exponent, negative);
+}
+
+Real ReadNumber(std::string_view text, char decimalSeparator) {
+    if (const auto value = TryReadNumber(text, decimalSeparator)) return *value;
+    throw NotANumber(text);
+}
+
+void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparator) {
+    if (std::isnan(value)) {
+        out += "NAN";
+        return;
+    }
+    if (std::isinf(value)) {
+        out += value < 0 ? "-INF" : "INF";
+        return;
+    }
+    if (decimals < 0) decimals = 0;
+    if (decimals > 18) decimals = 18;
+
+    // The result is the digits of `q`, then `zeros` zeros: |value| * 10^decimals.
+    std::uint64_t q = 0;
+    std::size_t zeros = 0;
+    const Real magnitude = std::fabs(value);
+    if (magnitude != 0) {
+        std::uint64_t digits = 0;
+        int pointShift = 0;
+        EighteenDigits(magnitude, digits, pointShift);
+        if (pointShift > decimals) {
+            const int drop = pointShift - decimals;
+            if (drop <= 19) {
+                const std::uint64_t unit = kPow10U[drop];
+                q = digits / unit;
+                if (digits % unit >= unit / 2) ++q;  // half away from zero
+            }
+        } else {
+            q = digits;
+            zeros = static_cast<std::size_t>(decimals - pointShift);
+        }
+    }
+
+    char qText[24];
+    const std::size_t qLen =
+        static_cast<std::size_t>(std::to_chars(qText, qText + sizeof qText, q).ptr - qText);
+    const std::size_t fraction = static_cast<std::size_t>(decimals);
+    const std::size_t digitCount = std::max(qLen + zeros, fraction + 1);
+    const std::size_t leading = digitCount - (qLen + zeros);
+    const bool sign = q != 0 && std::signbit(value);
+
+    const std::size_t start = out.size();
+    out.resize(start + (sign ? 1 : 0) + digitCount + (fraction > 0 ? 1 : 0));
+    char* w = out.data() + start;
+    if (sign) *w++ = '-';
+    const std::size_t pointAt = digitCount - fraction;
+    for (std::size_t i = 0; i < digitCount; ++i) {
+        if (i == pointAt && fraction > 0) *w++ = decimalSeparator;
+        *w++ = (i < leading || i >= leading + qLen) ? '0' : qText[i - leading];
+    }
+}
+
+std::string FormatFixed(Real value, int decimals, char decimalSeparator) {
+    std::string text;
+    AppendFixed(text, value, decimals, decimalSeparator);
+    return text;
+}
+
+char LocaleDecimalSeparator() {
+    const locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) return '.';
+    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
+    const char separator =
+        (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') ? radix[0] : '.';
+    freelocale(loc);
+    return separator;
+}
