@@ -1,0 +1,114 @@
+#include "FileCommands.h"
+
+#include <cmath>
+
+#include "ImportLine.h"
+#include "InstrumentLine.h"
+#include "NumberText.h"
+#include "OutputFile.h"
+#include "TextLines.h"
+#include "UDxf.h"
+
+void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
+                   char decimalSeparator) {
+    OutputFile file(fileName);
+    std::string line;  // reused: one allocation for the whole file
+    ForEachLine(receivedText, [&](std::string_view text) {
+        const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
+        if (!point) return;
+        line.clear();
+        line += point->Name;
+        line += ',';
+        AppendFixed(line, point->X, 3, decimalSeparator);
+        line += ',';
+        AppendFixed(line, point->Y, 3, decimalSeparator);
+        line += ',';
+        AppendFixed(line, point->Z, 3, decimalSeparator);
+        line += ',';
+        line += point->Code;
+        line += ",\r\n";
+        file.Write(line);
+    });
+    file.Commit();
+}
+
+namespace {
+
+// A coordinate beyond the range of a double (a Real read from "1e400", say)
+// has no place in a drawing; such a point is passed over like a line that
+// holds none.
+bool FitsDrawing(const PointRecord& point) {
+    return std::isfinite(static_cast<double>(point.X)) &&
+           std::isfinite(static_cast<double>(point.Y)) &&
+           std::isfinite(static_cast<double>(point.Z));
+}
+
+}  // namespace
+
+void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
+                 char decimalSeparator) {
+    mDxf dxf;
+    dxf.BeginFile(fileName);
+    std::string height;
+    ForEachLine(receivedText, [&](std::string_view text) {
+        const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
+        if (!point || !FitsDrawing(*point)) return;
+        const double x = static_cast<double>(point->X);
+        const double y = static_cast<double>(point->Y);
+        const double z = static_cast<double>(point->Z);
+
+        dxf.Color = 7;
+        dxf.Layer = "Point";
+        dxf.AddPoint(x, y, z);
+
+        dxf.Color = 3;
+        dxf.Layer = "Name";
+        dxf.AddText(point->Name, x, y, 0.0, 2.0);
+
+        // The label shows the height as read, not as rounded to a double.
+        height.clear();
+        AppendFixed(height, point->Z, 3, decimalSeparator);
+        dxf.Color = 5;
+        dxf.Layer = "Height";
+        dxf.AddText(height, x, y, 0.0, 2.0);
+
+        dxf.Color = 2;
+        dxf.Layer = "Code";
+        dxf.AddText(point->Code, x, y, 0.0, 2.0);
+    });
+    dxf.EndFile();
+}
+
+void SaveRawFile(const std::string& fileName, std::string_view receivedText) {
+    WriteWholeFile(fileName, receivedText);
+}
+
+void SaveAngFile(const std::string& fileName, std::string_view receivedText,
+                 std::uint16_t currentInstrument) {
+    OutputFile file(fileName);
+    if (currentInstrument == static_cast<std::uint16_t>(InstrumentKind::PentaxCsv)) {
+        std::size_t index = 0;
+        ForEachLine(receivedText, [&](std::string_view line) {
+            // The first two lines of a Pentax dump are its header.
+            if (index++ < 2) return;
+            const std::string_view tag = line.size() > 4 ? line.substr(4, 3) : std::string_view();
+            // From column 9 up to, not including, the closing character.
+            const std::string_view field =
+                line.size() > 9 ? line.substr(8, line.size() - 9) : std::string_view();
+            const std::string_view tail =
+                field.size() > 16 ? field.substr(field.size() - 16) : field;
+            file.Write(Trimmed(tail));
+            file.Write("   ");
+            if (tag == "PPD") file.Write("\r\n");
+        });
+    }
+    file.Commit();
+}
+
+void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
+                      std::vector<std::string>& lines) {
+    const std::string text = ReadWholeFile(fileName);
+    ForEachLine(text, [&](std::string_view line) {
+        lines.push_back(ImportCoordinateLine(line, decimalSeparator));
+    });
+}

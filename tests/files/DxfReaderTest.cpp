@@ -1,0 +1,75 @@
+// The drawing read back by an independent DXF reader (ezdxf, in Python).
+
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include "FileCommands.h"
+#include "TestFiles.h"
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+const char* const kReader = R"(import sys
+import ezdxf
+doc = ezdxf.readfile(sys.argv[1])
+for e in doc.modelspace():
+    d = e.dxf
+    if e.dxftype() == "POINT":
+        p = d.location
+        print("POINT|%s|%d|%r,%r,%r" % (d.layer, d.color, p.x, p.y, p.z))
+    elif e.dxftype() == "TEXT":
+        p = d.insert
+        print("TEXT|%s|%d|%r,%r,%r|%s|%r|%r|%s" % (d.layer, d.color, p.x, p.y, p.z, d.text,
+              d.height, d.rotation, d.style))
+    else:
+        print("OTHER|" + e.dxftype())
+)";
+
+// Runs `command`, returning its standard output and exit status.
+std::pair<std::string, int> RunCommand(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return {"", -1};
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int status = ::pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+class DxfReaderTest : public TempFolderTest {};
+
+TEST_F(DxfReaderTest, EzdxfReadsPointsAndLabels) {
+    if (RunCommand(std::string(kPython) + " -c 'import ezdxf' 2>/dev/null").second != 0)
+        GTEST_SKIP() << "ezdxf for " << kPython << " is missing (Debian package python3-ezdxf)";
+
+    const std::string dxf = Path("points.dxf");
+    SaveDxfFile(dxf,
+                "header line\r\n"
+                "N52,29654.576,30806.14,178.436,T,\r\n"
+                "P2,-0.5,1e3,-2.25,,\r\n"
+                "P3,0.001,1234567.891,0,fence post,\r\n",
+                InstrumentKind::PentaxCsv, '.');
+    WriteBytes(m_folder / "reader.py", kReader);
+    const auto [out, status] =
+        RunCommand(std::string(kPython) + " " + Path("reader.py") + " " + dxf + " 2>&1");
+    ASSERT_EQ(status, 0) << out;
+
+    EXPECT_EQ(out,
+              "POINT|Point|7|29654.576,30806.14,178.436\n"
+              "TEXT|Name|3|29654.576,30806.14,0.0|N52|2.0|0.0|FARSI\n"
+              "TEXT|Height|5|29654.576,30806.14,0.0|178.436|2.0|0.0|FARSI\n"
+              "TEXT|Code|2|29654.576,30806.14,0.0|T|2.0|0.0|FARSI\n"
+              "POINT|Point|7|-0.5,1000.0,-2.25\n"
+              "TEXT|Name|3|-0.5,1000.0,0.0|P2|2.0|0.0|FARSI\n"
+              "TEXT|Height|5|-0.5,1000.0,0.0|-2.250|2.0|0.0|FARSI\n"
+              "TEXT|Code|2|-0.5,1000.0,0.0||2.0|0.0|FARSI\n"
+              "POINT|Point|7|0.001,1234567.891,0.0\n"
+              "TEXT|Name|3|0.001,1234567.891,0.0|P3|2.0|0.0|FARSI\n"
+              "TEXT|Height|5|0.001,1234567.891,0.0|0.000|2.0|0.0|FARSI\n"
+              "TEXT|Code|2|0.001,1234567.891,0.0|fence post|2.0|0.0|FARSI\n");
+}
+
+}  // namespace
