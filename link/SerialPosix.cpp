@@ -1,0 +1,357 @@
+// SerialPort on POSIX: termios for the line, poll() for the time-outs, flock()
+// and TIOCEXCL for exclusive use.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "SerialPort.h"
+
+namespace {
+
+constexpr std::size_t kMaxPortNameLength = 80;
+// Waits are cut into slices this long so that a cancel flag is seen soon.
+constexpr int kCancelSliceMs = 50;
+
+using Clock = std::chrono::steady_clock;
+
+std::string SystemReason(int err) { return std::strerror(err); }
+
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+struct BaudCode {
+    std::uint32_t rate;
+    speed_t code;
+};
+constexpr BaudCode kBaudCodes[] = {
+    {50, B50},       {75, B75},         {110, B110},       {134, B134},     {150, B150},
+    {200, B200},     {300, B300},       {600, B600},       {1200, B1200},   {1800, B1800},
+    {2400, B2400},   {4800, B4800},     {9600, B9600},     {19200, B19200}, {38400, B38400},
+    {57600, B57600}, {115200, B115200}, {230400, B230400},
+};
+
+std::uint32_t RateOf(speed_t code) {
+    for (const auto& b : kBaudCodes)
+        if (b.code == code) return b.rate;
+    return 0;
+}
+
+class SerialPosix final : public SerialPort {
+  public:
+    SerialPosix(int fd, bool isTty) : m_fd(fd), m_isTty(isTty) {}
+    ~SerialPosix() override { Close(); }
+
+    bool IsSerialDevice() const override { return m_isTty; }
+
+    bool GetLineSettings(SerialLineSettings& s) override {
+        termios t{};
+        if (!m_isTty || tcgetattr(m_fd, &t) != 0) return false;
+        s.BaudRate = RateOf(cfgetospeed(&t));
+        switch (t.c_cflag & CSIZE) {
+            case CS5:
+                s.ByteSize = 5;
+                break;
+            case CS6:
+                s.ByteSize = 6;
+                break;
+            case CS7:
+                s.ByteSize = 7;
+                break;
+            default:
+                s.ByteSize = 8;
+                break;
+        }
+        s.StopBits = (t.c_cflag & CSTOPB) ? 2 : 0;
+        s.ParityEnabled = (t.c_cflag & PARENB) != 0;
+        s.ParityOdd = (t.c_cflag & PARODD) != 0;
+#ifdef CMSPAR
+        s.ParityMarkSpace = (t.c_cflag & CMSPAR) != 0;
+#endif
+#ifdef CRTSCTS
+        s.RtsCtsFlow = (t.c_cflag & CRTSCTS) != 0;
+#endif
+        s.XonXoffOut = (t.c_iflag & IXON) != 0;
+        s.XonXoffIn = (t.c_iflag & IXOFF) != 0;
+        return true;
+    }
+
+    bool SetLineSettings(const SerialLineSettings& s) override {
+        termios t{};
+        if (!m_isTty || tcgetattr(m_fd, &t) != 0) return false;
+
+        auto setFlag = [](tcflag_t& flags, tcflag_t bit, bool on) {
+            flags = on ? (flags | bit) : (flags & ~bit);
+        };
+        t.c_cflag &= ~CSIZE;
+        t.c_cflag |= s.ByteSize == 5 ? CS5 : s.ByteSize == 6 ? CS6 : s.ByteSize == 7 ? CS7 : CS8;
+        setFlag(t.c_cflag, CSTOPB, s.StopBits != 0);
+        setFlag(t.c_cflag, PARENB, s.ParityEnabled);
+        setFlag(t.c_cflag, PARODD, s.ParityOdd);
+#ifdef CMSPAR
+        setFlag(t.c_cflag, CMSPAR, s.ParityMarkSpace);
+#endif
+#ifdef CRTSCTS
+        setFlag(t.c_cflag, CRTSCTS, s.RtsCtsFlow);
+#endif
+        setFlag(t.c_iflag, IXON, s.XonXoffOut);
+        setFlag(t.c_iflag, IXOFF, s.XonXoffIn);
+        // A three-wire cable has no carrier: without CLOCAL the line would hang
+        // up whenever DCD drops.
+        t.c_cflag |= CREAD | CLOCAL;
+
+        // Raw: the line discipline must pass every byte unchanged. Parity and
+        // flow-control bits above stay as set.
+        t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY);
+#ifdef IUCLC
+        t.c_iflag &= ~IUCLC;
+#endif
+        t.c_oflag &= ~OPOST;
+        t.c_lflag &= ~(ECHO | ECHONL | ECHOE | ECHOK | ICANON | ISIG | IEXTEN);
+        t.c_cc[VMIN] = 1;
+        t.c_cc[VTIME] = 0;
+
+        for (const auto& b : kBaudCodes) {
+            if (b.rate == s.BaudRate) {
+                cfsetispeed(&t, b.code);
+                cfsetospeed(&t, b.code);
+                break;
+            }
+        }
+        return tcsetattr(m_fd, TCSANOW, &t) == 0;
+    }
+
+    bool GetTimeouts(SerialTimeouts& timeouts) override {
+        timeouts = m_timeouts;
+        return m_isTty;
+    }
+    bool SetTimeouts(const SerialTimeouts& timeouts) override {
+        m_timeouts = timeouts;
+        return m_isTty;
+    }
+
+    SerialTransfer Read(char* buffer, std::size_t size, const std::atomic<bool>* cancel) override {
+        SerialTransfer r;
+        if (m_fd < 0) {
+            r.end = SerialEnd::Failed;
+            r.reason = "the port is closed";
+            return r;
+        }
+        if (!m_isTty) return ReadFile(buffer, size, cancel);
+
+        const auto interval = std::chrono::milliseconds(m_timeouts.ReadIntervalTimeout);
+        Clock::time_point lastByte{};
+        while (r.count < size) {
+            if (Cancelled(cancel)) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            int waitMs = kCancelSliceMs;
+            if (r.count > 0 && m_timeouts.ReadIntervalTimeout != 0) {
+                const auto left = interval - (Clock::now() - lastByte);
+                if (left <= Clock::duration::zero()) {
+                    r.end = SerialEnd::Silence;
+                    return r;
+                }
+                const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+                waitMs = static_cast<int>(std::min<long long>(leftMs, kCancelSliceMs));
+            }
+            pollfd p{m_fd, POLLIN, 0};
+            const int n = poll(&p, 1, waitMs);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return Broke(r, SerialEnd::Failed, SystemReason(errno));
+            }
+            if (n == 0) continue;
+            if (p.revents & POLLIN) {
+                const ssize_t got = ::read(m_fd, buffer + r.count, size - r.count);
+                if (got > 0) {
+                    r.count += static_cast<std::size_t>(got);
+                    lastByte = Clock::now();
+                    continue;
+                }
+                if (got == 0) return Broke(r, SerialEnd::Gone, "the device has gone");
+                if (errno == EAGAIN || errno == EINTR) continue;
+                if (errno == EIO) return Broke(r, SerialEnd::Gone, "the device has gone");
+                return Broke(r, SerialEnd::Failed, SystemReason(errno));
+            }
+            // POLLHUP or POLLERR without data: nothing more will come.
+            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+                return Broke(r, SerialEnd::Gone, "the device has gone");
+        }
+        r.end = SerialEnd::Done;
+        return r;
+    }
+
+    SerialTransfer Write(const char* bytes, std::size_t count,
+                         const std::atomic<bool>* cancel) override {
+        SerialTransfer r;
+        if (m_fd < 0) {
+            r.end = SerialEnd::Failed;
+            r.reason = "the port is closed";
+            return r;
+        }
+        const auto limit = std::chrono::milliseconds(m_timeouts.WriteTotalTimeoutConstant);
+        const auto start = Clock::now();
+        while (r.count < count) {
+            if (Cancelled(cancel)) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            const ssize_t put = ::write(m_fd, bytes + r.count, count - r.count);
+            if (put > 0) {
+                r.count += static_cast<std::size_t>(put);
+                continue;
+            }
+            if (put < 0 && errno == EINTR) continue;
+            if (put < 0 && errno != EAGAIN) {
+                if (errno == EIO || errno == ENXIO)
+                    return Broke(r, SerialEnd::Gone, "the device has gone");
+                return Broke(r, SerialEnd::Failed, SystemReason(errno));
+            }
+            // The line holds our bytes back (flow control, a full buffer).
+            int waitMs = kCancelSliceMs;
+            if (m_timeouts.WriteTotalTimeoutConstant != 0) {
+                const auto left = limit - (Clock::now() - start);
+                if (left <= Clock::duration::zero())
+                    return Broke(r, SerialEnd::Stalled, "the line did not take the data in time");
+                waitMs = static_cast<int>(std::min<long long>(
+                    std::chrono::ceil<std::chrono::milliseconds>(left).count(), kCancelSliceMs));
+            }
+            pollfd p{m_fd, POLLOUT, 0};
+            if (poll(&p, 1, waitMs) < 0 && errno != EINTR)
+                return Broke(r, SerialEnd::Failed, SystemReason(errno));
+            if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLOUT))
+                return Broke(r, SerialEnd::Gone, "the device has gone");
+        }
+        r.end = SerialEnd::Done;
+        return r;
+    }
+
+    void Close() override {
+        if (m_fd < 0) return;
+        // The exclusive flag belongs to the tty, not to our descriptor: a
+        // pseudo-terminal keeps it after we close, and would refuse the next open.
+        if (m_isTty) ioctl(m_fd, TIOCNXCL);
+        ::close(m_fd);  // also releases the flock
+        m_fd = -1;
+    }
+
+  private:
+    static SerialTransfer Broke(SerialTransfer r, SerialEnd end, std::string reason) {
+        r.end = end;
+        r.reason = std::move(reason);
+        return r;
+    }
+
+    // A file read in place of a port: as much as the buffer holds, so that a
+    // dump saved earlier is replayed in the same chunks.
+    SerialTransfer ReadFile(char* buffer, std::size_t size, const std::atomic<bool>* cancel) {
+        SerialTransfer r;
+        while (r.count < size) {
+            if (Cancelled(cancel)) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            const ssize_t got = ::read(m_fd, buffer + r.count, size - r.count);
+            if (got > 0) {
+                r.count += static_cast<std::size_t>(got);
+                continue;
+            }
+            if (got == 0) {
+                r.end = SerialEnd::EndOfFile;
+                return r;
+            }
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd p{m_fd, POLLIN, 0};
+                poll(&p, 1, kCancelSliceMs);
+                if (p.revents & (POLLHUP | POLLERR)) {
+                    r.end = SerialEnd::EndOfFile;
+                    return r;
+                }
+                continue;
+            }
+            return Broke(r, SerialEnd::Failed, SystemReason(errno));
+        }
+        r.end = SerialEnd::Done;
+        return r;
+    }
+
+    int m_fd;
+    bool m_isTty;
+    SerialTimeouts m_timeouts;
+};
+
+bool NamesDevEntry(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    struct stat st {};
+    return ::stat(("/dev/" + name).c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string SerialDevicePath(const std::string& name) {
+    // "COMn" and "COMn:" as Windows emulation layers map them.
+    if (name.size() >= 4 && name.compare(0, 3, "COM") == 0) {
+        std::string digits = name.substr(3);
+        if (!digits.empty() && digits.back() == ':') digits.pop_back();
+        const bool allDigits =
+            !digits.empty() && digits.size() <= 9 && digits[0] != '0' &&
+            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (allDigits) return "/dev/ttyS" + std::to_string(std::stoul(digits) - 1);
+    }
+    if (name.find('/') == std::string::npos && NamesDevEntry(name)) return "/dev/" + name;
+    return name;
+}
+
+std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFailure* failure) {
+    auto fail = [failure](std::string why) -> std::unique_ptr<SerialPort> {
+        if (failure) failure->reason = std::move(why);
+        return nullptr;
+    };
+    if (name.empty()) return fail("no port name given");
+    if (name.size() > kMaxPortNameLength) return fail("the port name is longer than 80 characters");
+    if (name.find('\0') != std::string::npos) return fail("the port name holds a NUL character");
+
+    const std::string path = SerialDevicePath(name);
+    // O_NONBLOCK: an open must not wait for a carrier, and reads and writes
+    // wait in poll() where the time-outs and the cancel flag are kept.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        if (err == EBUSY) return fail("held by another program");
+        return fail(path + ": " + SystemReason(err));
+    }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(path + ": is a folder");
+    }
+    // TIOCEXCL does not stop root; a lock on the device itself does, and
+    // other programs (pyserial's exclusive mode, for one) take the same lock.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) return fail("held by another program");
+        return fail(path + ": " + SystemReason(err));
+    }
+    const bool isTty = isatty(fd) != 0;
+    if (isTty && ioctl(fd, TIOCEXCL) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return fail(path + ": " + SystemReason(err));
+    }
+    return std::make_unique<SerialPosix>(fd, isTty);
+}
