@@ -1,0 +1,58 @@
+#pragma once
+// What the link panel asks of the operator: file names and messages. The panel
+// talks to these interfaces only, so that tests can answer in place of a person.
+
+#include <QString>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+class FileDialogs {
+  public:
+    virtual ~FileDialogs() = default;
+    // A file name to save to, or nullopt when the operator cancels. The dialog
+    // offers the name chosen last time, by any save command.
+    virtual std::optional<QString> AskSaveFileName(const QString& defaultSuffix,
+                                                   const QString& filter) = 0;
+    // A file to read, or nullopt when the operator cancels.
+    virtual std::optional<QString> AskOpenFileName() = 0;
+};
+
+class MessageBoxes {
+  public:
+    virtual ~MessageBoxes() = default;
+    // A modal message with an OK button.
+    virtual void ShowMessage(const QString& text) = 0;
+    // A modal error box: a command failed with `text`.
+    virtual void ShowError(const QString& text) = 0;
+};
+
+// The real dialogs: one save dialog shared by every save command and one open
+// dialog, both owned by the caller.
+class WidgetFileDialogs : public FileDialogs {
+  public:
+    WidgetFileDialogs(QFileDialog& saveDialog, QFileDialog& openDialog)
+        : m_save(saveDialog), m_open(openDialog) {}
+    std::optional<QString> AskSaveFileName(const QString& defaultSuffix,
+                                           const QString& filter) override;
+    std::optional<QString> AskOpenFileName() override;
+
+  private:
+    QFileDialog& m_save;
+    QFileDialog& m_open;
+    QString m_lastSaveName;
+};
+
+class WidgetMessageBoxes : public MessageBoxes {
+  public:
+    explicit WidgetMessageBoxes(QWidget& parent) : m_parent(parent) {}
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+
+  private:
+    QWidget& m_parent;
+};
+
+// The title of every message and error box.
+inline const QString kMessageTitle = QStringLiteral("Quorvane");

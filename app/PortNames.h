@@ -1,0 +1,10 @@
+#pragma once
+// The serial devices of this machine, for the port box.
+
+#include <string>
+#include <vector>
+
+// USB-serial adapters by their stable names under <devRoot>/serial/by-id,
+// then <devRoot>/ttyUSB* and <devRoot>/ttyACM* that no such name points to,
+// each group sorted by name (ttyUSB2 before ttyUSB10). Full paths.
+std::vector<std::string> ListSerialDevices(const std::string& devRoot = "/dev");

@@ -1,0 +1,108 @@
+#pragma once
+// The link panel: every control the operator works with, and the commands its
+// buttons run. The panel's controls hold all the working data: the received
+// lines (Memo1), the upload header (mStarter), upload lines (Memo2) and
+// trailer (mEnder), the port, baud rate, time-out and instrument.
+
+#include <QFrame>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Dialogs.h"
+
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QWidget;
+class TRadioGroup;
+class ChunkAppender;
+
+class TFTotalLink : public QFrame {
+    Q_OBJECT
+  public:
+    explicit TFTotalLink(QWidget* parent = nullptr);
+    ~TFTotalLink() override;
+
+    QFrame* Panel1;
+    QPushButton* Button1;
+    TRadioGroup* RadioGroup2;
+    QPushButton* Button2;
+    QPushButton* Button3;
+    QPushButton* Button4;
+    QComboBox* ComboBox1;
+    TRadioGroup* RadioGrInstrument;
+    QPushButton* Button6;
+    QPushButton* Button5;
+    QPushButton* Button7;
+    QFileDialog* SaveDialog1;
+    QFileDialog* OpenDialog1;
+    QPushButton* Button8;
+    QTabWidget* PageControl1;
+    QWidget* TabSheet1;
+    QWidget* TabSheet2;
+    QPlainTextEdit* Memo1;
+    QPlainTextEdit* mStarter;
+    QPlainTextEdit* mEnder;
+    QPlainTextEdit* Memo2;
+    QLineEdit* ETimeOut;
+    QLabel* LTimeOut;
+
+    // "Start": receive from the port into Memo1.
+    void Button1Click();
+    // "Save Raw File".
+    void Button2Click();
+    // "Save Coord File".
+    void Button3Click();
+    // "Save Ang File".
+    void Button6Click();
+    // "Save DXF File".
+    void Button4Click();
+    // Keeps CurrentInstrument in step with the instrument group.
+    void RadioGrInstrumentClick();
+    // "Read Autocogo file" (its button is hidden).
+    void Button5Click();
+    // "ارسال": transmit mStarter, Memo2 and mEnder.
+    void Button7Click();
+    // "تبديل ارسال": convert Memo1 into upload records in Memo2.
+    void Button8Click();
+
+    // The instrument last chosen in the instrument group, 0 to 3.
+    std::uint16_t CurrentInstrument = 0;
+
+    // Where the panel asks for file names and shows messages. The panel keeps
+    // its own real ones; these replace them (the caller keeps ownership;
+    // nullptr goes back to the real ones).
+    void SetFileDialogs(FileDialogs* dialogs);
+    void SetMessageBoxes(MessageBoxes* boxes);
+
+    // The port box items: "COM1:" to "COM9:", then this machine's serial devices.
+    static QStringList PortItems();
+
+  private:
+    void BuildCommandPanel();
+    void BuildPages();
+    // Runs `command`, showing what it throws in the error box.
+    void RunCommand(const std::function<void()>& command);
+    // Asks for a save file name and writes it with `save`.
+    void SaveWith(
+        const QString& suffix,
+        const std::function<void(const std::string& fileName, const std::string& text)>& save);
+    std::string ReceivedBytes(const QString& verb) const;
+    // Runs `work` on a worker thread behind a modal progress dialog with a
+    // Cancel button; returns once it has ended. `poll` gives the dialog's text.
+    void RunWithProgress(const QString& title, const std::function<void()>& work,
+                         const std::function<QString()>& poll, std::atomic<bool>& cancel,
+                         const std::function<void()>& drain);
+
+    std::unique_ptr<WidgetFileDialogs> m_ownDialogs;
+    std::unique_ptr<WidgetMessageBoxes> m_ownBoxes;
+    FileDialogs* m_dialogs;
+    MessageBoxes* m_boxes;
+};
