@@ -1,0 +1,46 @@
+#include "UploadRecord.h"
+
+#include "FreeLine.h"
+#include "TextLines.h"
+
+namespace {
+
+constexpr std::size_t kColumnWidth = 16;
+
+void PadTo(std::string& text, std::size_t width) {
+    if (text.size() < width) text.append(width - text.size(), ' ');
+}
+
+}  // namespace
+
+std::string FormatSdrNumber(Real value, char decimalSeparator) {
+    std::string text;
+    AppendFixed(text, value, 4, decimalSeparator);
+    PadTo(text, kColumnWidth);
+    return text;
+}
+
+std::string PadRight(std::string_view text, std::size_t width) {
+    std::string padded(Trimmed(text));
+    PadTo(padded, width);
+    return padded;
+}
+
+std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator) {
+    std::string record = "08TP";
+    if (point.Name.size() < kColumnWidth) record.append(kColumnWidth - point.Name.size(), ' ');
+    record += point.Name;
+    record += FormatSdrNumber(point.X, decimalSeparator);
+    record += FormatSdrNumber(point.Y, decimalSeparator);
+    record += FormatSdrNumber(point.Z, decimalSeparator);
+    record += PadRight(point.Code, kColumnWidth);
+    return record;
+}
+
+void ConvertToUploadRecords(std::string_view receivedText, char decimalSeparator,
+                            std::vector<std::string>& records) {
+    ForEachLine(receivedText, [&](std::string_view line) {
+        if (const auto point = ParseFreeLine(line, decimalSeparator))
+            records.push_back(ComposeUploadRecord(*point, decimalSeparator));
+    });
+}
