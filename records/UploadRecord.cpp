@@ -27,12 +27,17 @@ std::string PadRight(std::string_view text, std::size_t width) {
 }
 
 std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator) {
-    std::string record = "08TP";
+    std::string record;
+    record.reserve(4 + 5 * kColumnWidth);
+    record += "08TP";
     if (point.Name.size() < kColumnWidth) record.append(kColumnWidth - point.Name.size(), ' ');
     record += point.Name;
-    record += FormatSdrNumber(point.X, decimalSeparator);
-    record += FormatSdrNumber(point.Y, decimalSeparator);
-    record += FormatSdrNumber(point.Z, decimalSeparator);
+    for (const Real value : {point.X, point.Y, point.Z}) {
+        const std::size_t start = record.size();
+        AppendFixed(record, value, 4, decimalSeparator);
+        if (record.size() - start < kColumnWidth)
+            record.append(kColumnWidth - (record.size() - start), ' ');
+    }
     record += PadRight(point.Code, kColumnWidth);
     return record;
 }
