@@ -1,0 +1,184 @@
+// quorvane-cli's link commands end to end: the tool as a separate process on
+// one end of a pseudo-terminal pair, the simulated instrument on the other.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InstrumentSim.h"
+#include "OutputFile.h"
+#include "SerialLink.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string DumpOf(std::size_t size) {
+    std::string dump;
+    for (std::size_t i = 0; dump.size() < size; ++i) dump.push_back(static_cast<char>(i % 255 + 1));
+    return dump;
+}
+
+class CliLink : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "qv-cli-link-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        m_dir = pattern;
+        termios t = sim.PortSettings();
+        t.c_iflag &= ~(IXON | IXOFF);  // XON and XOFF are data in these dumps
+        sim.SetPortSettings(t);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    std::string P(const std::string& name) const { return (m_dir / name).string(); }
+    void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(P(name), bytes); }
+    std::string Get(const std::string& name) const { return ReadWholeFile(P(name)); }
+
+    // Starts the tool with `args`; its standard output and error go to files.
+    pid_t Start(std::vector<std::string> args) {
+        args.insert(args.begin(), QUORVANE_CLI);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, P(".out").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, P(".err").c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = -1;
+        EXPECT_EQ(posix_spawn(&pid, QUORVANE_CLI, &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+    int Wait(pid_t pid) {
+        int raw = 0;
+        waitpid(pid, &raw, 0);
+        m_out = Get(".out");
+        m_err = Get(".err");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+    int Run(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
+
+    InstrumentSim sim;
+    fs::path m_dir;
+    std::string m_out, m_err;
+};
+
+TEST_F(CliLink, ReceiveAppendsTheDumpAndSaysPortAvailable) {
+    Put("dump.txt", "earlier\r\n");
+    const std::string dump = DumpOf(2500);
+    const pid_t pid = Start({"receive", "--port", sim.PortPath(), "--timeout", "1", P("dump.txt")});
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(dump);
+    EXPECT_EQ(Wait(pid), 0) << m_err;
+    EXPECT_EQ(m_out, "Port Available\n");
+    EXPECT_TRUE(Get("dump.txt") == "earlier\r\n" + dump);
+    EXPECT_EQ(cfgetospeed(&static_cast<const termios&>(sim.PortSettings())), B9600);
+}
+
+TEST_F(CliLink, ReceiveOnAMissingPortSaysPortNotAvailable) {
+    EXPECT_EQ(Run({"receive", "--port", P("no-such-port"), P("dump.txt")}), 3);
+    EXPECT_EQ(m_out, "Port not Available\n");
+    EXPECT_NE(m_err.find("no-such-port"), std::string::npos);
+}
+
+TEST_F(CliLink, ReceiveWithABadTimeOutFailsBeforeTouchingTheFile) {
+    EXPECT_EQ(Run({"receive", "--port", sim.PortPath(), "--timeout", "abc", P("dump.txt")}), 1);
+    EXPECT_EQ(m_err, "'abc' is not a valid integer value\n");
+    EXPECT_FALSE(fs::exists(P("dump.txt")));
+}
+
+TEST_F(CliLink, InterruptedReceiveKeepsWhatArrivedAndFreesThePort) {
+    const std::string dump = DumpOf(1500);
+    const pid_t pid = Start({"receive", "--port", sim.PortPath(), P("dump.txt")});
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(dump);
+    // The first chunk is in the file once the tool has it.
+    for (int i = 0; i < 5000 && (!fs::exists(P("dump.txt")) || fs::file_size(P("dump.txt")) < 1000);
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kill(pid, SIGINT);
+    EXPECT_EQ(Wait(pid), 130) << m_err;
+    EXPECT_EQ(m_out, "Port Available\n");
+    const std::string got = Get("dump.txt");
+    ASSERT_GE(got.size(), 1000u);
+    EXPECT_TRUE(dump.compare(0, got.size(), got) == 0);
+    EXPECT_NE(OpenSerialPort(sim.PortPath()), nullptr);
+}
+
+TEST_F(CliLink, SendPutsTheFrameOnTheLine) {
+    LineRecorder recorder(sim.LineFd());
+    Put("upload.txt", DefaultUploadLines());
+    EXPECT_EQ(Run({"send", "--port", sim.PortPath(), "--baud", "19200", P("upload.txt")}), 0)
+        << m_err;
+    EXPECT_EQ(m_out, "Sent 1349 bytes\n");
+    const std::string line = recorder.WaitForBytes(1349);
+    EXPECT_TRUE(line == BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(),
+                                         DefaultUploadTrailer()));
+    EXPECT_EQ(cfgetospeed(&static_cast<const termios&>(sim.PortSettings())), B19200);
+}
+
+TEST_F(CliLink, SendAndFrameTakeHeaderAndTrailerFiles) {
+    LineRecorder recorder(sim.LineFd());
+    Put("h.txt", "HEAD\r\n");
+    Put("t.txt", "END");
+    Put("upload.txt", "line\r\n");
+    const std::string expected = std::string(
+        "HEAD\r\nline\r\nEND\x03"
+        "15\n\r");
+    EXPECT_EQ(Run({"send", "--port", sim.PortPath(), "--header", P("h.txt"), "--trailer",
+                   P("t.txt"), P("upload.txt")}),
+              0)
+        << m_err;
+    EXPECT_EQ(recorder.WaitForBytes(expected.size()), expected);
+
+    EXPECT_EQ(Run({"frame", "--header", P("h.txt"), "--trailer", P("t.txt"), P("upload.txt"),
+                   P("frame.bin")}),
+              0)
+        << m_err;
+    EXPECT_EQ(Get("frame.bin"), expected);
+}
+
+TEST_F(CliLink, SendToAMissingPortSaysPortNotAvailable) {
+    Put("upload.txt", "x");
+    EXPECT_EQ(Run({"send", "--port", "", P("upload.txt")}), 3);
+    EXPECT_EQ(m_out, "Port not Available\n");
+}
+
+TEST_F(CliLink, UsageErrorsAndHelp) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } rows[] = {
+        {{"receive", "--help"}, 0},
+        {{"send", "--help"}, 0},
+        {{"frame", "--help"}, 0},
+        {{"receive", P("x")}, 2},  // no --port
+        {{"receive", "--port", "COM1:", "--baud", "1234", P("x")}, 2},
+        {{"send", "--port", "COM1:"}, 2},  // no UPLOAD
+        {{"frame", P("x")}, 2},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(Run(row.args), row.status) << row.args[0] << " " << row.args[1];
+        if (row.status == 0) {
+            EXPECT_NE(m_out.find("Usage: quorvane-cli"), std::string::npos);
+        }
+    }
+}
+
+}  // namespace

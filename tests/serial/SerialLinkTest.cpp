@@ -1,0 +1,538 @@
+// The serial link against a pseudo-terminal pair, with the simulated
+// instrument on the far side.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "InstrumentLine.h"
+#include "InstrumentSim.h"
+#include "OutputFile.h"
+#include "SerialLink.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every byte value but NUL, so that CR, LF, ETX and 0x80 to 0xFF are all in.
+std::string DumpOf(std::size_t size) {
+    std::string dump;
+    for (std::size_t i = 0; dump.size() < size; ++i) {
+        const char c = static_cast<char>(i % 255 + 1);
+        dump.push_back(c);
+    }
+    return dump;
+}
+
+// Clears software flow control on the port, so that XON and XOFF bytes are data.
+void NoSoftwareFlow(InstrumentSim& sim) {
+    termios t = sim.PortSettings();
+    t.c_iflag &= ~(IXON | IXOFF);
+    sim.SetPortSettings(t);
+}
+
+struct Received {
+    ReceiveResult result;
+    std::vector<std::size_t> chunkSizes;
+    std::string bytes;
+};
+
+// Runs ReceiveFromPort on a thread of its own; `onChunk` (optional) is also
+// called with each chunk, on that thread.
+std::future<Received> ReceiveAsync(const std::string& port, const std::string& timeOut,
+                                   const std::atomic<bool>* cancel = nullptr,
+                                   std::uint16_t baud = 9600,
+                                   std::function<void(std::string_view)> onChunk = {}) {
+    return std::async(std::launch::async, [=] {
+        Received r;
+        r.result = ReceiveFromPort(
+            port, baud, timeOut,
+            [&](std::string_view chunk) {
+                r.chunkSizes.push_back(chunk.size());
+                r.bytes.append(chunk);
+                if (onChunk) onChunk(chunk);
+            },
+            cancel);
+        return r;
+    });
+}
+
+// The port opens again, and no one has left the tty's exclusive flag set
+// (which root would not notice, but every other user would).
+bool PortIsFree(const std::string& path) {
+    auto port = OpenSerialPort(path);
+    if (!port) return false;
+    port->Close();
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int exclusive = 0;
+    const bool known = ioctl(fd, TIOCGEXCL, &exclusive) == 0;
+    ::close(fd);
+    return !known || exclusive == 0;
+}
+
+// ---- settings, time-out text, frame ------------------------------------
+
+TEST(LinkSettingsTest, BaudIndexFollowsTheTableAndOtherIndexesLeaveTheRate) {
+    const struct {
+        int index;
+        std::uint16_t expected;
+    } rows[] = {{0, 1200},  {1, 2400}, {2, 4800}, {3, 9600}, {4, 19200},
+                {5, 38400}, {6, 777},  {-1, 777}, {100, 777}};
+    for (const auto& row : rows) {
+        LinkSettings s;
+        s.BaudRate = 777;
+        TakeLinkSettings(s, " COM3: ", row.index);
+        EXPECT_EQ(s.BaudRate, row.expected) << "index " << row.index;
+        EXPECT_EQ(s.PortName, " COM3: ");
+    }
+    EXPECT_EQ(LinkSettings().PortName, "COM1:");
+    EXPECT_EQ(LinkSettings().BaudRate, 0);
+    TakeLinkSettings("COM2:", kDefaultBaudIndex);
+    EXPECT_EQ(CurrentLinkSettings().PortName, "COM2:");
+    EXPECT_EQ(CurrentLinkSettings().BaudRate, 9600);
+}
+
+TEST(LinkSettingsTest, TimeOutTextIsAWholeNumberOrTheIntegerMessage) {
+    const struct {
+        const char* text;
+        std::int32_t value;
+    } good[] = {{"5", 5},
+                {"  12", 12},
+                {"+3", 3},
+                {"-2", -2},
+                {"0", 0},
+                {"007", 7},
+                {"2147483647", 2147483647},
+                {"-2147483648", -2147483647 - 1}};
+    for (const auto& row : good) EXPECT_EQ(ReadTimeOutSeconds(row.text), row.value) << row.text;
+
+    for (const char* text : {"abc", "", " ", "5 ", "1.5", "5s", "+", "-", "0x10", "2147483648",
+                             "-2147483649", "99999999999999999999"}) {
+        try {
+            ReadTimeOutSeconds(text);
+            ADD_FAILURE() << "accepted '" << text << "'";
+        } catch (const InvalidTimeOut& e) {
+            EXPECT_EQ(e.what(), "'" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(LinkSettingsTest, TimeOutOutsideOneTo4294967SecondsIsRefused) {
+    EXPECT_EQ(LinkTimeOutSeconds("1"), 1u);
+    EXPECT_EQ(LinkTimeOutSeconds("4294967"), 4294967u);
+    for (const char* text : {"0", "-1", "4294968", "2147483647"}) {
+        try {
+            LinkTimeOutSeconds(text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const InvalidTimeOut& e) {
+            EXPECT_EQ(e.what(), "Time-out of " + std::string(text) +
+                                    " seconds is out of range: give whole seconds from 1 to "
+                                    "4294967");
+        }
+    }
+}
+
+TEST(UploadFrameTest, DefaultTextsHaveTheirSizesAndRecords) {
+    const std::string& header = DefaultUploadHeader();
+    ASSERT_EQ(header.size(), 216u);
+    EXPECT_EQ(header.substr(0, 3), "\x02\r\n");
+    EXPECT_EQ(header.substr(header.size() - 14), "03NM2.000   \r\n");
+    EXPECT_EQ(DefaultUploadTrailer(), std::string("\x03"
+                                                  "37842\r\n"));
+
+    const std::string& lines = DefaultUploadLines();
+    ASSERT_EQ(lines.size(), 1118u);
+    EXPECT_EQ(lines.substr(0, 86),
+              "08TP             N5229654.576       30806.140       178.436         T          "
+              "     \r\n");
+    for (std::size_t at = 0; at < lines.size(); at += 86) {
+        const std::string record = lines.substr(at, 84);
+        EXPECT_EQ(lines.substr(at + 84, 2), "\r\n");
+        const auto point = ParseInstrumentLine(record, InstrumentKind::Sokkia, '.');
+        ASSERT_TRUE(point.has_value()) << record;
+        EXPECT_FALSE(point->Name.empty());
+        // Three decimals, as the record shows them.
+        EXPECT_EQ(FormatFixed(point->X, 3, '.'), record.substr(20, record.find(' ', 20) - 20));
+    }
+}
+
+TEST(UploadFrameTest, FrameIsTextsEtxCountLfCr) {
+    const std::string frame =
+        BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(), DefaultUploadTrailer());
+    ASSERT_EQ(frame.size(), 1349u);
+    EXPECT_EQ(frame.front(), '\x02');
+    EXPECT_EQ(frame.substr(frame.size() - 17), std::string("\r\n\x03"
+                                                           "37842\r\n\x03"
+                                                           "1342\n\r"));
+
+    const std::string noLines = BuildUploadFrame(DefaultUploadHeader(), "", DefaultUploadTrailer());
+    EXPECT_EQ(noLines.size(), 230u);
+    EXPECT_EQ(noLines.substr(224), std::string("\x03"
+                                               "224\n\r"));
+
+    EXPECT_EQ(BuildUploadFrame("", "", ""), std::string("\x03"
+                                                        "0\n\r"));
+    // No line break is supplied for a last line without one.
+    EXPECT_EQ(BuildUploadFrame("H", "L", "T"), std::string("HLT\x03"
+                                                           "3\n\r"));
+}
+
+// ---- port names --------------------------------------------------------
+
+TEST(SerialPortTest, NamesMapToDevicePaths) {
+    const struct {
+        const char* name;
+        const char* path;
+    } rows[] = {
+        {"COM1:", "/dev/ttyS0"},
+        {"COM1", "/dev/ttyS0"},
+        {"COM10:", "/dev/ttyS9"},
+        {"COM0:", "COM0:"},
+        {"COM:", "COM:"},
+        {"COM1x", "COM1x"},
+        {"com1:", "com1:"},
+        {"null", "/dev/null"},
+        {"/tmp/x", "/tmp/x"},
+        {"no-such-entry-here", "no-such-entry-here"},
+        {"..", ".."},
+    };
+    for (const auto& row : rows) EXPECT_EQ(SerialDevicePath(row.name), row.path) << row.name;
+}
+
+TEST(SerialPortTest, BadNamesAreNotAvailable) {
+    const std::string longName = "/dev/" + std::string(76, 'x');
+    for (const std::string& name :
+         {std::string(), std::string("/no/such/port"), longName, std::string("COM1:\0", 6)}) {
+        SerialOpenFailure why;
+        EXPECT_EQ(OpenSerialPort(name, &why), nullptr) << name;
+        EXPECT_FALSE(why.reason.empty());
+        bool called = false;
+        const ReceiveResult r = ReceiveFromPort(name, 9600, "5", [&](auto) { called = true; });
+        EXPECT_FALSE(r.available);
+        EXPECT_FALSE(called);
+        EXPECT_FALSE(SendToPort(name, 9600, "5", "h", "u", "t").available);
+    }
+}
+
+// ---- the line, with the simulated instrument ---------------------------
+
+class SerialLinkTest : public ::testing::Test {
+  protected:
+    InstrumentSim sim;
+};
+
+struct BaudRow {
+    int index;
+    speed_t code;
+};
+class SerialSetUpTest : public ::testing::TestWithParam<BaudRow> {};
+
+TEST_P(SerialSetUpTest, PortIsSetTo8N1RawKeepingParityModeAndFlowControl) {
+    InstrumentSim sim;
+    termios before = sim.PortSettings();
+    cfsetispeed(&before, B1200);
+    cfsetospeed(&before, B1200);
+    before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | CSTOPB | PARODD | CRTSCTS;
+    before.c_iflag |= IXON | ICRNL;
+    before.c_lflag |= ICANON | ECHO | ISIG;
+    before.c_oflag |= OPOST | ONLCR;
+    sim.SetPortSettings(before);
+    before = sim.PortSettings();
+    ASSERT_TRUE(before.c_cflag & PARODD);
+    ASSERT_TRUE(before.c_cflag & CRTSCTS);
+
+    LinkSettings settings;
+    TakeLinkSettings(settings, sim.PortPath(), GetParam().index);
+    std::atomic<bool> cancel{false};
+    auto receive = ReceiveAsync(settings.PortName, "5", &cancel, settings.BaudRate);
+    ASSERT_TRUE(sim.WaitForSetUp());
+    const termios t = sim.PortSettings();
+    cancel = true;
+    const Received r = receive.get();
+    EXPECT_TRUE(r.result.available);
+    EXPECT_TRUE(r.result.cancelled);
+
+    EXPECT_EQ(cfgetospeed(&t), GetParam().code);
+    EXPECT_EQ(cfgetispeed(&t), GetParam().code);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & CSTOPB);
+    EXPECT_TRUE(t.c_cflag & PARODD);
+    EXPECT_TRUE(t.c_cflag & CRTSCTS);
+    EXPECT_TRUE(t.c_iflag & IXON);
+    EXPECT_TRUE(t.c_cflag & CREAD);
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN));
+    EXPECT_FALSE(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | PARMRK));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bauds, SerialSetUpTest,
+                         ::testing::Values(BaudRow{3, B9600}, BaudRow{4, B19200}),
+                         [](const auto& info) {
+                             return "Index" + std::to_string(info.param.index);
+                         });
+
+TEST_F(SerialLinkTest, DumpWithoutPauseArrivesIn1000ByteChunksByteExact) {
+    NoSoftwareFlow(sim);
+    const std::string dump = DumpOf(2500);
+    auto receive = ReceiveAsync(sim.PortPath(), "1");
+    ASSERT_TRUE(sim.WaitForSetUp());
+    ASSERT_EQ(sim.Play(dump), dump.size());
+    const Received r = receive.get();
+
+    EXPECT_TRUE(r.result.available);
+    EXPECT_FALSE(r.result.linkBroke);
+    EXPECT_FALSE(r.result.cancelled);
+    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{1000, 1000, 500}));
+    EXPECT_EQ(r.result.bytesReceived, 2500u);
+    EXPECT_TRUE(r.bytes == dump);
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
+TEST_F(SerialLinkTest, PauseLongerThanTheTimeOutEndsTheReceive) {
+    const std::string first = "08TP first part\r\n";
+    auto receive = ReceiveAsync(sim.PortPath(), "1");
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(first);
+    // The rest comes only after the receive has ended: the pause outlasts it.
+    const Received r = receive.get();
+    sim.Play("after the pause\r\n");
+    EXPECT_TRUE(r.result.available);
+    EXPECT_EQ(r.bytes, first);
+    EXPECT_EQ(r.chunkSizes.size(), 1u);
+}
+
+TEST_F(SerialLinkTest, NulByteIsDroppedAloneNotTheRestOfItsChunk) {
+    std::string dump = DumpOf(1500);
+    dump[10] = '\0';
+    dump[1200] = '\0';
+    std::string expected = dump;
+    expected.erase(1200, 1);
+    expected.erase(10, 1);
+    NoSoftwareFlow(sim);
+    auto receive = ReceiveAsync(sim.PortPath(), "1");
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(dump);
+    const Received r = receive.get();
+    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{999, 499}));
+    EXPECT_EQ(r.result.nulBytesDropped, 2u);
+    EXPECT_TRUE(r.bytes == expected);
+}
+
+TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
+    SerialOpenFailure why;
+    auto holder = OpenSerialPort(sim.PortPath(), &why);
+    ASSERT_NE(holder, nullptr) << why.reason;
+
+    // Refused although this test may run as root: the lock on the device does it.
+    EXPECT_EQ(OpenSerialPort(sim.PortPath(), &why), nullptr);
+    EXPECT_EQ(why.reason, "held by another program");
+    EXPECT_FALSE(ReceiveFromPort(sim.PortPath(), 9600, "5", {}).available);
+    EXPECT_FALSE(SendToPort(sim.PortPath(), 9600, "5", "h", "u", "t").available);
+
+    holder->Close();
+    // Neither the lock nor the tty's exclusive flag outlives the close.
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
+TEST_F(SerialLinkTest, BadTimeOutTextFailsAndLeavesThePortFree) {
+    for (const std::string text : {"abc", "", "0"}) {
+        bool called = false;
+        EXPECT_THROW(ReceiveFromPort(sim.PortPath(), 9600, text, [&](auto) { called = true; }),
+                     InvalidTimeOut);
+        EXPECT_FALSE(called);
+        EXPECT_THROW(SendToPort(sim.PortPath(), 9600, text, "h", "u", "t"), InvalidTimeOut);
+        EXPECT_TRUE(PortIsFree(sim.PortPath())) << text;
+    }
+    try {
+        ReceiveFromPort(sim.PortPath(), 9600, "abc", {});
+    } catch (const InvalidTimeOut& e) {
+        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
+    }
+    // The port was never set up: nothing was sent.
+    LineRecorder recorder(sim.LineFd());
+    EXPECT_EQ(recorder.Stop(), "");
+}
+
+TEST_F(SerialLinkTest, FarSideClosingMidDumpKeepsWhatWasRead) {
+    const std::string dump = DumpOf(1300);
+    NoSoftwareFlow(sim);
+    std::promise<void> firstChunk;
+    bool told = false;
+    auto receive = ReceiveAsync(sim.PortPath(), "5", nullptr, 9600, [&](std::string_view) {
+        if (!std::exchange(told, true)) firstChunk.set_value();
+    });
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(dump);
+    firstChunk.get_future().wait();
+    sim.CloseLine();
+    const Received r = receive.get();
+
+    EXPECT_TRUE(r.result.available);
+    EXPECT_TRUE(r.result.linkBroke);
+    EXPECT_FALSE(r.result.brokeReason.empty());
+    ASSERT_GE(r.bytes.size(), 1000u);
+    EXPECT_TRUE(dump.compare(0, r.bytes.size(), r.bytes) == 0);
+}
+
+TEST_F(SerialLinkTest, HangUpMidDumpKeepsWhatWasReadAndFreesThePort) {
+    const std::string dump = DumpOf(1000);
+    NoSoftwareFlow(sim);
+    std::promise<void> firstChunk;
+    bool told = false;
+    auto receive = ReceiveAsync(sim.PortPath(), "5", nullptr, 9600, [&](std::string_view) {
+        if (!std::exchange(told, true)) firstChunk.set_value();
+    });
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(dump);
+    firstChunk.get_future().wait();
+    if (!sim.HangUpPort()) {
+        sim.CloseLine();  // not permitted here; end the receive another way
+        receive.get();
+        GTEST_SKIP() << "TIOCVHANGUP needs CAP_SYS_ADMIN";
+    }
+    const Received r = receive.get();
+    EXPECT_TRUE(r.result.available);
+    EXPECT_TRUE(r.result.linkBroke);
+    EXPECT_TRUE(r.bytes == dump);
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
+TEST_F(SerialLinkTest, CancelDuringTheFirstByteWaitClosesThePort) {
+    std::atomic<bool> cancel{false};
+    auto receive = ReceiveAsync(sim.PortPath(), "5", &cancel);
+    ASSERT_TRUE(sim.WaitForSetUp());
+    EXPECT_FALSE(PortIsFree(sim.PortPath()));
+    cancel = true;
+    const Received r = receive.get();
+    EXPECT_TRUE(r.result.available);
+    EXPECT_TRUE(r.result.cancelled);
+    EXPECT_FALSE(r.result.linkBroke);
+    EXPECT_EQ(r.result.bytesReceived, 0u);
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
+TEST_F(SerialLinkTest, CancelMidChunkKeepsTheBytesThatArrived) {
+    std::atomic<bool> cancel{false};
+    const std::string part = "08TP part of a chunk\r\n";
+    LineRecorder none(sim.LineFd());
+    auto receive = ReceiveAsync(sim.PortPath(), "5", &cancel);
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(part);
+    // Wait until the port has taken the bytes off the line's queue.
+    int queued = 1;
+    while (queued > 0 && ioctl(sim.PortFd(), FIONREAD, &queued) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    cancel = true;
+    const Received r = receive.get();
+    EXPECT_TRUE(r.result.cancelled);
+    EXPECT_EQ(r.bytes, part);
+}
+
+TEST_F(SerialLinkTest, SendWithTheDefaultsPutsTheWholeFrameOnTheLine) {
+    LineRecorder recorder(sim.LineFd());
+    std::vector<std::uint64_t> progress;
+    const SendResult s =
+        SendToPort(sim.PortPath(), 9600, "5", DefaultUploadHeader(), DefaultUploadLines(),
+                   DefaultUploadTrailer(),
+                   [&](std::uint64_t sent, std::uint64_t) { progress.push_back(sent); });
+    EXPECT_TRUE(s.available);
+    EXPECT_FALSE(s.linkBroke);
+    EXPECT_EQ(s.frameSize, 1349u);
+    EXPECT_EQ(s.bytesSent, 1349u);
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), 1349u);
+
+    const std::string line = recorder.WaitForBytes(1349);
+    const std::string frame =
+        BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(), DefaultUploadTrailer());
+    EXPECT_TRUE(line == frame);
+    EXPECT_EQ(line.substr(line.size() - 17), std::string("\r\n\x03"
+                                                         "37842\r\n\x03"
+                                                         "1342\n\r"));
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
+TEST_F(SerialLinkTest, SendOfThreeEmptyTextsPutsEtxZeroLfCr) {
+    LineRecorder recorder(sim.LineFd());
+    const SendResult s = SendToPort(sim.PortPath(), 9600, "5", "", "", "");
+    EXPECT_TRUE(s.available);
+    EXPECT_EQ(s.bytesSent, 4u);
+    EXPECT_EQ(recorder.WaitForBytes(4), std::string("\x03"
+                                                    "0\n\r"));
+}
+
+// Stops the port's output as an instrument does with XOFF, and waits until the
+// port has taken it in.
+void HoldOutput(InstrumentSim& sim) {
+    termios t = sim.PortSettings();
+    t.c_iflag |= IXON;
+    sim.SetPortSettings(t);
+    sim.Play("\x13");
+    const int flags = fcntl(sim.PortFd(), F_GETFL);
+    fcntl(sim.PortFd(), F_SETFL, flags | O_NONBLOCK);
+    while (::write(sim.PortFd(), "-", 1) == 1) std::this_thread::yield();
+    fcntl(sim.PortFd(), F_SETFL, flags);
+}
+
+TEST_F(SerialLinkTest, SendHeldBackByFlowControlStopsAfterTheTimeOut) {
+    HoldOutput(sim);
+    const SendResult s = SendToPort(sim.PortPath(), 9600, "1", "", DumpOf(50), "");
+    EXPECT_TRUE(s.available);
+    EXPECT_TRUE(s.linkBroke);
+    EXPECT_EQ(s.bytesSent, 0u);
+    EXPECT_EQ(s.brokeReason, "the line did not take the data in time");
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
+TEST_F(SerialLinkTest, SendStopsWhenTheDeviceGoesMidway) {
+    HoldOutput(sim);
+    auto send = std::async(std::launch::async, [&] {
+        return SendToPort(sim.PortPath(), 9600, "5", "", DumpOf(50), "");
+    });
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.CloseLine();
+    const SendResult s = send.get();
+    EXPECT_TRUE(s.available);
+    EXPECT_TRUE(s.linkBroke);
+    EXPECT_EQ(s.brokeReason, "the device has gone");
+    EXPECT_LT(s.bytesSent, s.frameSize);
+    // With its far side gone the port no longer opens.
+    EXPECT_FALSE(SendToPort(sim.PortPath(), 9600, "5", "", "x", "").available);
+}
+
+// ---- a file in place of a port -----------------------------------------
+
+TEST(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
+    const fs::path path = fs::temp_directory_path() / ("qv-dump-" + std::to_string(getpid()));
+    const struct {
+        std::size_t size;
+        std::vector<std::size_t> chunks;
+    } rows[] = {{2300, {1000, 1000, 300}}, {2000, {1000, 1000}}, {0, {}}};
+    for (const auto& row : rows) {
+        const std::string dump = DumpOf(row.size);
+        WriteWholeFile(path.string(), dump);
+        std::vector<std::size_t> chunks;
+        std::string got;
+        const ReceiveResult r = ReceiveFromPort(path.string(), 9600, "5", [&](std::string_view c) {
+            chunks.push_back(c.size());
+            got.append(c);
+        });
+        EXPECT_TRUE(r.available);
+        EXPECT_FALSE(r.linkBroke);
+        EXPECT_EQ(chunks, row.chunks) << row.size;
+        EXPECT_TRUE(got == dump);
+    }
+    fs::remove(path);
+}
+
+}  // namespace
