@@ -182,3 +182,38 @@ TEST_F(CliLink, UsageErrorsAndHelp) {
 }
 
 }  // namespace
+
+namespace {
+
+// The simulator program and the tool together, as the README shows them.
+TEST(InstrumentSimProgram, PlaysItsDumpToTheTool) {
+    std::string dir = (fs::temp_directory_path() / "qv-sim-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    // A dump as an instrument sends it: text lines. The port keeps the system's
+    // default software flow control here, which would take XON and XOFF bytes.
+    std::string dump;
+    while (dump.size() < 1200) dump += DefaultUploadLines();
+    WriteWholeFile(dir + "/play.bin", dump);
+
+    const std::string command = "'" QUORVANE_SIM "' --once --rate 0 --play '" + dir +
+                                "/play.bin' --record '" + dir + "/rec.bin' 2>/dev/null";
+    FILE* sim = popen(command.c_str(), "r");
+    ASSERT_NE(sim, nullptr);
+    char line[256] = {};
+    ASSERT_NE(fgets(line, sizeof line, sim), nullptr);
+    std::string port = line;
+    port.pop_back();  // the line break
+
+    // The tool's receive: the simulator plays once the port is set up.
+    const std::string receive = "'" QUORVANE_CLI "' receive --port '" + port + "' --timeout 1 '" +
+                                dir + "/got.bin' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(receive.c_str()), 0);
+    // With --once the simulator ends when the tool has closed the port.
+    pclose(sim);
+    EXPECT_TRUE(ReadWholeFile(dir + "/got.bin") == dump);
+    // Nothing went back to the instrument: no echo on the port.
+    EXPECT_EQ(ReadWholeFile(dir + "/rec.bin"), "");
+    fs::remove_all(dir);
+}
+
+}  // namespace
