@@ -1,0 +1,86 @@
+#pragma once
+// What the window tests share: the application object, dialogs that answer
+// from a script, message boxes that record, and a temporary folder.
+
+#include <QApplication>
+#include <QString>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Dialogs.h"
+
+inline void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "app_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+}
+
+// Answers each question with the next scripted answer; nullopt is a cancel.
+class ScriptedDialogs : public FileDialogs {
+  public:
+    struct SaveQuestion {
+        QString suffix;
+        QString filter;
+    };
+    std::deque<std::optional<QString>> answers;
+    std::vector<SaveQuestion> saveQuestions;
+    int openQuestions = 0;
+
+    std::optional<QString> AskSaveFileName(const QString& suffix, const QString& filter) override {
+        saveQuestions.push_back({suffix, filter});
+        return Next();
+    }
+    std::optional<QString> AskOpenFileName() override {
+        ++openQuestions;
+        return Next();
+    }
+
+  private:
+    std::optional<QString> Next() {
+        if (answers.empty()) return std::nullopt;
+        std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+class RecordingBoxes : public MessageBoxes {
+  public:
+    std::vector<QString> messages;
+    std::vector<QString> errors;
+    void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ShowError(const QString& text) override { errors.push_back(text); }
+};
+
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "quorvane-app-XXXXXX").string();
+        m_path = mkdtemp(pattern.data());
+    }
+    ~TempDir() { std::filesystem::remove_all(m_path); }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+    const std::filesystem::path& path() const { return m_path; }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+inline std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline std::string Fixture(const std::string& name) {
+    return ReadBytes(std::string(QUORVANE_TEST_DATA) + "/" + name);
+}
