@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Run {
+struct CliRun {
     int status;
     std::string out;
     std::string err;
@@ -35,11 +35,11 @@ protected:
 
     // Runs the tool in the temporary folder with `args` (shell words) and an
     // optional standard input file.
-    Run Cli(const std::string& args, const std::string& stdinFile = "/dev/null") {
+    CliRun Cli(const std::string& args, const std::string& stdinFile = "/dev/null") {
         const std::string cmd = "cd '" + m_dir.string() + "' && LC_ALL=C '" QUORVANE_CLI "' " +
                                 args + " <'" + stdinFile + "' >.out 2>.err";
         int raw = std::system(cmd.c_str());
-        Run run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Get(".out"), Get(".err")};
+        CliRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Get(".out"), Get(".err")};
         fs::remove(P(".out"));
         fs::remove(P(".err"));
         return run;
@@ -56,7 +56,7 @@ const char kSdrDump[] =
 
 TEST_F(CliFiles, CoordWritesOneLinePerPointOfTheChosenInstrument) {
     Put("dump.txt", kSdrDump);
-    Run run = Cli("coord --instrument sokkia dump.txt out.txt");
+    CliRun run = Cli("coord --instrument sokkia dump.txt out.txt");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Get("out.txt"),
               "N52,29654.576,30806.140,178.436,T,\r\n"
@@ -70,7 +70,7 @@ TEST_F(CliFiles, CoordWritesOneLinePerPointOfTheChosenInstrument) {
 
 TEST_F(CliFiles, StandardInputAndOutputAndTheDecimalSeparator) {
     Put("list.txt", "P1;1,5;2;3;K\r\n");
-    Run run = Cli("coord --instrument leica --decimal-separator , - -", P("list.txt"));
+    CliRun run = Cli("coord --instrument leica --decimal-separator , - -", P("list.txt"));
     EXPECT_EQ(run.status, 0) << run.err;
     // "," separates fields too, so "1,5" is two numbers.
     EXPECT_EQ(run.out, "P1,1,000,5,000,2,000,3 K,\r\n");
@@ -78,10 +78,10 @@ TEST_F(CliFiles, StandardInputAndOutputAndTheDecimalSeparator) {
 
 TEST_F(CliFiles, DxfAndRawAndAngle) {
     Put("dump.txt", kSdrDump);
-    Run run = Cli("dxf dump.txt drawing.dxf");
+    CliRun run = Cli("dxf dump.txt drawing.dxf");
     EXPECT_EQ(run.status, 0) << run.err;
     const std::string dxf = Get("drawing.dxf");
-    EXPECT_EQ(dxf.substr(0, 24), "0\r\nSECTION\r\n2\r\nENTITIES\r\n");
+    EXPECT_EQ(dxf.substr(0, 25), "0\r\nSECTION\r\n2\r\nENTITIES\r\n");
     EXPECT_EQ(dxf.substr(dxf.size() - 19), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
 
     Put("bytes.txt", std::string("a\r\n\x80\xff\x03 no break", 14));
@@ -100,7 +100,7 @@ TEST_F(CliFiles, DxfAndRawAndAngle) {
 
 TEST_F(CliFiles, ConvertStopsAtABadLineAndKeepsTheRecordsBefore) {
     Put("list.txt", "N52 29654.576 30806.140 178.436 T\r\n\r\nP2 1 2 3\r\nP3 1 2OO 3\r\nP4 1 2 3\r\n");
-    Run run = Cli("convert list.txt up.txt");
+    CliRun run = Cli("convert list.txt up.txt");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "'2OO' is not a valid floating point value\n");
     EXPECT_EQ(Get("up.txt"),
@@ -111,7 +111,7 @@ TEST_F(CliFiles, ConvertStopsAtABadLineAndKeepsTheRecordsBefore) {
 TEST_F(CliFiles, ImportAppendsAsToTheReceivedLines) {
     Put("received.txt", "earlier line without break");
     Put("list.txt", "N52 29654.576 30806.14 178.436 T\nA1 -12.5 0 3\n");
-    Run run = Cli("import list.txt received.txt");
+    CliRun run = Cli("import list.txt received.txt");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Get("received.txt"),
               "earlier line without break\r\n"
@@ -142,14 +142,14 @@ TEST_F(CliFiles, FailuresAndUsage) {
     };
     Put("dump.txt", kSdrDump);
     for (const auto& c : cases) {
-        Run run = Cli(c.args);
+        CliRun run = Cli(c.args);
         EXPECT_EQ(run.status, c.status) << c.args;
         EXPECT_EQ(run.err.rfind(c.errStart, 0), 0u) << c.args << ": " << run.err;
     }
     EXPECT_FALSE(fs::exists(P("out.txt")));
 
     for (const char* help : {"--help", "coord --help", "import --help", "raw --help"}) {
-        Run run = Cli(help);
+        CliRun run = Cli(help);
         EXPECT_EQ(run.status, 0) << help;
         EXPECT_EQ(run.out.rfind("Usage: quorvane-cli", 0), 0u) << help;
     }
