@@ -22,8 +22,8 @@ private:
 };
 
 // Reads `text` as a number: any spaces (0x20 only), an optional sign, digits
-// with an optional `decimalSeparator` and more digits (at least one digit or
-// the separator), an optional exponent ("E"/"e", optional sign, digits; no
+// with an optional `decimalSeparator` and more digits (at least one digit: a
+// separator alone is no number), an optional exponent ("E"/"e", optional sign, digits; no
 // digits means 0), any spaces. Anything else, an empty text, or a value too
 // large for Real is not a number: returns nullopt. Values too small for Real
 // read as zero of their sign. "-0" reads as negative zero.
