@@ -26,7 +26,11 @@ class TRadioGroup : public QGroupBox {
     // The selection changed, by the operator or by SetItemIndex.
     void Clicked(int index);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     QButtonGroup* m_group;
+    int m_columns;
     std::vector<QRadioButton*> m_buttons;
 };

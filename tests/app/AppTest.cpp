@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -394,6 +395,50 @@ TEST_F(WindowTest, ImportFailureKeepsTheLinesBeforeIt) {
     link->Button5Click();
     ASSERT_EQ(boxes.errors.size(), 2u);
     EXPECT_TRUE(boxes.errors[1].contains("missing.txt"));
+}
+
+// The panel's own save dialog: one dialog for every save command, offering
+// the name chosen last, extension included, also after a cancel.
+TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
+    link->SetFileDialogs(nullptr);
+    link->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    PutReceived(Fixture("app-point.txt"));
+    struct Step {
+        QString choose;  // empty: cancel
+        QStringList offered;
+        QString suffix;
+    };
+    std::vector<Step> steps = {
+        {QString::fromStdString(dir / "points"), {}, {}}, {QString(), {}, {}}, {QString(), {}, {}}};
+    std::size_t step = 0;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (!link->SaveDialog1->isVisible() || step >= steps.size()) return;
+        Step& now = steps[step++];
+        now.offered = link->SaveDialog1->selectedFiles();
+        now.suffix = link->SaveDialog1->defaultSuffix();
+        if (now.choose.isEmpty()) {
+            link->SaveDialog1->reject();
+        } else {
+            // As the operator types it into the name box.
+            link->SaveDialog1->findChild<QLineEdit*>("fileNameEdit")->setText(now.choose);
+            static_cast<QDialog*>(link->SaveDialog1)->accept();
+        }
+    });
+    operatorHand.start(10);
+    link->Button3Click();  // chooses "points": the extension is added
+    link->Button4Click();  // offered points.txt; cancelled
+    link->Button2Click();  // offered points.txt again; cancelled
+    operatorHand.stop();
+    ASSERT_EQ(step, 3u);
+    EXPECT_EQ(ReadBytes(dir / "points.txt"), "N52,29654.576,30806.140,178.436,T,\r\n");
+    const QString chosen = QString::fromStdString(dir / "points.txt");
+    EXPECT_EQ(steps[0].suffix, "txt");
+    EXPECT_EQ(steps[1].suffix, "dxf");
+    EXPECT_EQ(steps[1].offered, QStringList{chosen});
+    EXPECT_EQ(steps[2].offered, QStringList{chosen});
+    EXPECT_FALSE(std::filesystem::exists(dir / "points.dxf"));
+    NoBoxes();
 }
 
 // ---- the serial link -----------------------------------------------------
