@@ -1,0 +1,70 @@
+// FormatDxfReal: always 23 characters " d.ddddddddddddddE+dddd", the sign from
+// the sign bit, and a value that reads back within the 15 digits written.
+
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "FuzzCheck.h"
+#include "UDxf.h"
+
+namespace {
+
+using fuzz::Check;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (size < 8) return 0;
+    double value = 0;
+    std::memcpy(&value, data, sizeof value);
+
+    if (!std::isfinite(value)) {
+        bool refused = false;
+        try {
+            FormatDxfReal(value);
+        } catch (const std::domain_error&) {
+            refused = true;
+        }
+        Check(refused, "an infinity or NaN is refused", input);
+        return 0;
+    }
+
+    const std::string text = FormatDxfReal(value);
+    const std::string detail = "value " + fuzz::Show(value) + ", text \"" + text + "\"";
+    Check(text.size() == 23, "a DXF real is 23 characters", input, detail);
+    Check(text[0] == (std::signbit(value) ? '-' : ' '), "\"-\" exactly for a negative sign bit",
+          input, detail);
+    Check(IsDigit(text[1]) && text[2] == '.', "one digit before the point", input, detail);
+    for (std::size_t i = 3; i < 17; ++i)
+        Check(IsDigit(text[i]), "fourteen digits after the point", input, detail);
+    Check(text[17] == 'E' && (text[18] == '+' || text[18] == '-'), "\"E\" and the exponent's sign",
+          input, detail);
+    for (std::size_t i = 19; i < 23; ++i)
+        Check(IsDigit(text[i]), "four exponent digits", input, detail);
+    if (value == 0) {
+        Check(text.substr(1) == "0.00000000000000E+0000", "zero is all zeros", input, detail);
+        return 0;
+    }
+    Check(text[1] != '0', "a value other than zero starts with a significant digit", input, detail);
+
+    // Read in extended precision: the 15 digits of a double near its largest
+    // value may round above it.
+    long double back = 0;
+    const char* const begin = text.data() + 1;  // the digits, without the sign
+    const auto result = std::from_chars(begin, text.data() + text.size(), back);
+    Check(result.ec == std::errc() && result.ptr == text.data() + text.size(),
+          "a DXF real reads back", input, detail);
+    const long double magnitude = std::fabs(value);
+    Check(std::fabs(back - magnitude) <= 1e-14L * magnitude, "read back within 1e-14 relative",
+          input, detail + ", back " + fuzz::Show(back));
+    return 0;
+}
