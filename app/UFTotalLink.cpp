@@ -318,8 +318,11 @@ void TFTotalLink::RunWithProgress(const QString& title, const std::function<void
 
     QEventLoop loop;
     QTimer ticker;
-    ticker.setInterval(100);
-    connect(&ticker, &QTimer::timeout, &dialog, [&] { dialog.setLabelText(poll()); });
+    ticker.setInterval(50);
+    connect(&ticker, &QTimer::timeout, &dialog, [&] {
+        drain();
+        dialog.setLabelText(poll());
+    });
 
     std::exception_ptr failure;
     Panel1->setEnabled(false);
@@ -336,8 +339,7 @@ void TFTotalLink::RunWithProgress(const QString& title, const std::function<void
     loop.exec();
     worker.join();
     ticker.stop();
-    // Every chunk handed over by the worker is in the area before anything is shown.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    // Every chunk the worker handed over is in the area before anything is shown.
     drain();
     dialog.hide();
     Panel1->setEnabled(true);
@@ -356,14 +358,14 @@ void TFTotalLink::Button1Click() {
         std::atomic<std::uint64_t> received{0};
         std::mutex pendingLock;
         std::string pending;
-        bool drainPosted = false;
         ChunkAppender appender(*Memo1);
+        // The worker only queues; the window appends what has come at each
+        // tick, so a fast source makes few large appends, not many small ones.
         auto drain = [&] {
             std::string chunk;
             {
                 std::lock_guard<std::mutex> guard(pendingLock);
                 chunk.swap(pending);
-                drainPosted = false;
             }
             appender.Append(chunk);
         };
@@ -371,10 +373,6 @@ void TFTotalLink::Button1Click() {
             received += chunk.size();
             std::lock_guard<std::mutex> guard(pendingLock);
             pending.append(chunk);
-            if (!drainPosted) {
-                drainPosted = true;
-                QMetaObject::invokeMethod(this, drain, Qt::QueuedConnection);
-            }
         };
         ReceiveResult result;
         // A whole dump in the undo history would double its memory.
