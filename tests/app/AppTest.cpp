@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -301,11 +302,14 @@ TEST_F(WindowTest, CancellingADialogTouchesNothing) {
     PutReceived(Fixture("app-received.txt"));
     const std::string before = Bytes(link->Memo1);
     const std::string memo2 = Bytes(link->Memo2);
-    for (void (TFTotalLink::*command)() :
-         {&TFTotalLink::Button2Click, &TFTotalLink::Button3Click, &TFTotalLink::Button6Click,
-          &TFTotalLink::Button4Click, &TFTotalLink::Button5Click}) {
+    TFTotalLink* panel = link;
+    const std::function<void()> commands[] = {
+        [panel] { panel->Button2Click(); }, [panel] { panel->Button3Click(); },
+        [panel] { panel->Button6Click(); }, [panel] { panel->Button4Click(); },
+        [panel] { panel->Button5Click(); }};
+    for (const auto& command : commands) {
         dialogs.answers.push_back(std::nullopt);
-        (link->*command)();
+        command();
     }
     EXPECT_EQ(dialogs.saveQuestions.size(), 4u);
     EXPECT_EQ(dialogs.openQuestions, 1);
