@@ -1,8 +1,10 @@
 // Number text: TryReadNumber and ReadNumber against an independent recogniser
 // of the grammar, and AppendFixed against rounding done on the text's own digits.
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -58,6 +60,18 @@ Grammar Recognise(std::string_view t, char separator) {
     g.scale = intLen - static_cast<long long>(last + 1) + exponent;
     g.magnitude = g.scale + static_cast<long long>(g.digits.size()) - 1;
     return g;
+}
+
+// The Real nearest to the text's value, by from_chars on the digits and the
+// scale; nothing where from_chars does not say (out of range, which libstdc++
+// also says for results below the normal range).
+std::optional<Real> NearestReal(const Grammar& g) {
+    if (g.digits.empty() || g.magnitude < -4930 || g.magnitude > 4931) return std::nullopt;
+    std::string text = (g.negative ? "-" : "") + g.digits + "e" + std::to_string(g.scale);
+    Real value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
 }
 
 // The text's own value rounded half away from zero at `decimals` decimals and
@@ -173,6 +187,9 @@ void CheckText(std::string_view text, char separator) {
     Check(std::signbit(v) == g.negative, "a number read has the text's sign", text, sep);
     if (!g.digits.empty() && g.magnitude <= -4952)
         Check(v == 0, "a value below the smallest reads as zero", text, sep);
+    if (const auto nearest = NearestReal(g))
+        Check(fuzz::SameValue(v, *nearest), "a number reads as the nearest Real", text,
+              sep + ", read " + fuzz::Show(v) + ", nearest " + fuzz::Show(*nearest));
 
     const bool shortcut = g.digits.size() <= 18 && g.magnitude >= -4930 && g.magnitude <= 4931;
     for (int decimals = 0; decimals <= 6; ++decimals) {
