@@ -213,8 +213,11 @@ void TFTotalLink::RunCommand(const std::function<void()>& command) {
         command();
         return;
     } catch (const NotANumber& e) {
-        // The number text comes from a text area or a file: 8-bit text.
-        message = QString::fromLatin1(e.what());
+        // The number text comes from a text area or a file: 8-bit text, which
+        // may hold a NUL byte that a message box would end at.
+        const std::string& bytes = e.message();
+        message = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        message.replace(QChar(0), QChar(0x2400));
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }

@@ -9,8 +9,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -133,11 +135,19 @@ std::optional<Real> Convert(const Mantissa& m, long long exponent, bool negative
 // |value| (finite, non-zero) as digits * 10^-pointShift with digits of exactly
 // 18 decimal digits, correctly rounded (half to even, as printf does).
 void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift) {
-    if constexpr (kExtendedReal) {
-        int e2 = 0;
-        const Real fraction = std::frexp(magnitude, &e2);  // magnitude = fraction * 2^e2
-        if (std::isnormal(magnitude)) {
-            const std::uint64_t mant = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    if constexpr (kExtendedReal && sizeof(Real) >= 10) {
+        // The x87 format: a 64-bit significand with its leading bit, then the
+        // biased exponent. Read straight from the bytes: frexp and ldexp on a
+        // long double are library calls that cost more than the rest.
+        unsigned char bytes[sizeof(Real)];
+        std::memcpy(bytes, &magnitude, sizeof bytes);
+        std::uint64_t mant = 0;
+        std::uint16_t biased = 0;
+        std::memcpy(&mant, bytes, 8);
+        std::memcpy(&biased, bytes + 8, 2);
+        biased &= 0x7FFF;
+        if (biased != 0 && biased != 0x7FFF && (mant >> 63) != 0) {
+            const int e2 = static_cast<int>(biased) - 16382;  // as frexp gives it
             const int e = e2 - 64;  // magnitude = mant * 2^e exactly
             // floor(log10(2^(e2-1))), at most one too small.
             int p = 17 - ((e2 - 1) * 78913 >> 18);
@@ -179,11 +189,34 @@ void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift) {
     pointShift = 17 - exponent;
 }
 
+// digits / 10^drop rounded half away from zero, for drop 1 to 19. Each
+// divisor is a constant, which the compiler turns into a multiplication: a
+// division by a variable costs more than the rest of AppendFixed.
+template <std::size_t Drop>
+std::uint64_t DropHalfUp(std::uint64_t digits) {
+    constexpr std::uint64_t unit = kPow10U[Drop];
+    const std::uint64_t q = digits / unit;
+    return digits - q * unit >= unit / 2 ? q + 1 : q;
+}
+
+template <std::size_t... I>
+constexpr auto MakeDropTable(std::index_sequence<I...>) {
+    return std::array<std::uint64_t (*)(std::uint64_t), sizeof...(I)>{&DropHalfUp<I + 1>...};
+}
+
+constexpr auto kDropTable = MakeDropTable(std::make_index_sequence<19>());
+
+std::uint64_t DropDigitsHalfUp(std::uint64_t digits, int drop) {
+    if (drop == 3) return DropHalfUp<3>(digits);  // the common case, inline
+    return kDropTable[static_cast<std::size_t>(drop - 1)](digits);
+}
+
 }  // namespace
 
 NotANumber::NotANumber(std::string_view text)
     : std::runtime_error("'" + std::string(text) + "' is not a valid floating point value"),
-      m_text(text) {}
+      m_text(text),
+      m_message("'" + m_text + "' is not a valid floating point value") {}
 
 std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) {
     const char* p = text.data();
@@ -194,14 +227,17 @@ std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) 
         negative = *p == '-';
         ++p;
     }
+    // The digits are gathered as they are checked; the sum is only used when
+    // there are at most 19 of them, so its wrapping on longer texts is harmless.
+    std::uint64_t sum = 0;
     Mantissa m{p, 0, p, 0};
-    while (p < end && IsDigit(*p)) ++p;
+    for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
     m.intLen = static_cast<std::size_t>(p - m.intBegin);
     m.fracBegin = p;
     if (p < end && *p == decimalSeparator) {
         ++p;
         m.fracBegin = p;
-        while (p < end && IsDigit(*p)) ++p;
+        for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
         m.fracLen = static_cast<std::size_t>(p - m.fracBegin);
     }
     if (m.Size() == 0) return std::nullopt;  // no digit at all: "", "+", ".", "e5"
@@ -219,6 +255,20 @@ std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) 
     }
     while (p < end && *p == ' ') ++p;
     if (p != end) return std::nullopt;
+    if (kExtendedReal && m.Size() <= 19) {
+        // sum * 10^scale with both operands exact: one correctly rounded
+        // operation, the same value Convert finds after taking off zeros.
+        const long long scale = exponent - static_cast<long long>(m.fracLen);
+        if (sum == 0) return negative ? -Real(0) : Real(0);
+        if (scale >= -kMaxExactPow10 && scale <= kMaxExactPow10) {
+            Real r = static_cast<Real>(sum);
+            if (scale > 0)
+                r *= kPow10R[scale];
+            else if (scale < 0)
+                r /= kPow10R[-scale];
+            return negative ? -r : r;
+        }
+    }
     return Convert(m, exponent, negative);
 }
 
@@ -249,11 +299,7 @@ void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparat
         EighteenDigits(magnitude, digits, pointShift);
         if (pointShift > decimals) {
             const int drop = pointShift - decimals;
-            if (drop <= 19) {
-                const std::uint64_t unit = kPow10U[drop];
-                q = digits / unit;
-                if (digits % unit >= unit / 2) ++q;  // half away from zero
-            }
+            if (drop <= 19) q = DropDigitsHalfUp(digits, drop);
         } else {
             q = digits;
             zeros = static_cast<std::size_t>(decimals - pointShift);
@@ -268,15 +314,108 @@ void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparat
     const std::size_t leading = digitCount - (qLen + zeros);
     const bool sign = q != 0 && std::signbit(value);
 
+    // Built on the stack and appended once; only huge values need more room.
+    const std::size_t total = (sign ? 1 : 0) + digitCount + (fraction > 0 ? 1 : 0);
+    char local[64];
     const std::size_t start = out.size();
-    out.resize(start + (sign ? 1 : 0) + digitCount + (fraction > 0 ? 1 : 0));
-    char* w = out.data() + start;
+    if (total > sizeof local) out.resize(start + total);
+    char* const begin = total > sizeof local ? out.data() + start : local;
+    char* w = begin;
     if (sign) *w++ = '-';
     const std::size_t pointAt = digitCount - fraction;
     for (std::size_t i = 0; i < digitCount; ++i) {
         if (i == pointAt && fraction > 0) *w++ = decimalSeparator;
         *w++ = (i < leading || i >= leading + qLen) ? '0' : qText[i - leading];
     }
+    if (begin == local) out.append(local, total);
+}
+
+bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
+                         char decimalSeparator) {
+    // A Real read from a text of up to digits10 significant digits gives back
+    // those digits as its decimal form of that many digits.
+    if constexpr (std::numeric_limits<Real>::digits10 < 18) return false;
+    constexpr std::size_t kMaxText = 64;  // keeps the value far inside Real's range
+    if (text.size() > kMaxText || decimals < 0 || decimals > 18) return false;
+
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end && *p == ' ') ++p;
+    bool negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    // digits: a "0" to take a carry, the integer digits, the decimals
+    // written, then the first digit dropped (or "0").
+    char digits[kMaxText + 24];
+    std::size_t n = 0;
+    digits[n++] = '0';
+    const char* const intBegin = p;
+    while (p < end && IsDigit(*p)) digits[n++] = *p++;
+    const std::size_t intLen = static_cast<std::size_t>(p - intBegin);
+    std::size_t fracLen = 0;
+    std::size_t significant = 0;  // from the first to the last non-zero digit
+    const char* fracBegin = p;
+    if (p < end && *p == decimalSeparator) {
+        fracBegin = ++p;
+        while (p < end && IsDigit(*p)) ++p;
+        fracLen = static_cast<std::size_t>(p - fracBegin);
+    }
+    if (intLen + fracLen == 0) return false;
+    while (p < end && *p == ' ') ++p;
+    if (p != end) return false;  // an exponent or anything else
+
+    // Significant digits: from the first non-zero digit to the last one.
+    {
+        const char* const intEnd = intBegin + intLen;
+        const char* const fracEnd = fracBegin + fracLen;
+        const char* a = intBegin;
+        while (a < intEnd && *a == '0') ++a;
+        std::size_t first = static_cast<std::size_t>(a - intBegin);
+        if (a == intEnd) {
+            const char* f = fracBegin;
+            while (f < fracEnd && *f == '0') ++f;
+            first = intLen + static_cast<std::size_t>(f - fracBegin);
+        }
+        const char* b = fracEnd;
+        while (b > fracBegin && b[-1] == '0') --b;
+        std::size_t last = intLen + static_cast<std::size_t>(b - fracBegin);  // one past
+        if (b == fracBegin) {
+            const char* i = intEnd;
+            while (i > intBegin && i[-1] == '0') --i;
+            last = static_cast<std::size_t>(i - intBegin);
+        }
+        if (last > first) significant = last - first;
+    }
+    if (significant > 18) return false;
+
+    const std::size_t kept = static_cast<std::size_t>(decimals);
+    for (std::size_t i = 0; i <= kept; ++i) digits[n++] = i < fracLen ? fracBegin[i] : '0';
+    // Half away from zero at the last digit written.
+    --n;
+    if (digits[n] >= '5') {
+        std::size_t i = n - 1;
+        while (digits[i] == '9') digits[i--] = '0';
+        ++digits[i];
+    }
+    // Integer digits without their leading zeros, at least one.
+    std::size_t from = 0;
+    const std::size_t intEnd = 1 + intLen;
+    while (from + 1 < intEnd && digits[from] == '0') ++from;
+    bool nonZero = false;
+    for (std::size_t i = from; i < n; ++i) nonZero |= digits[i] != '0';
+
+    char result[kMaxText + 32];
+    char* w = result;
+    if (negative && nonZero) *w++ = '-';
+    for (std::size_t i = from; i < intEnd; ++i) *w++ = digits[i];
+    if (kept > 0) {
+        *w++ = decimalSeparator;
+        for (std::size_t i = intEnd; i < n; ++i) *w++ = digits[i];
+    }
+    out.append(result, static_cast<std::size_t>(w - result));
+    return true;
 }
 
 std::string FormatFixed(Real value, int decimals, char decimalSeparator) {

@@ -16,9 +16,12 @@ class NotANumber : public std::runtime_error {
 public:
     explicit NotANumber(std::string_view text);
     const std::string& text() const { return m_text; }
+    // The whole message; what() ends at a NUL byte in the text, this does not.
+    const std::string& message() const { return m_message; }
 
 private:
     std::string m_text;
+    std::string m_message;
 };
 
 // Reads `text` as a number: any spaces (0x20 only), an optional sign, digits
@@ -40,6 +43,15 @@ Real ReadNumber(std::string_view text, char decimalSeparator);
 // are written "INF", "-INF", "NAN".
 void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparator);
 std::string FormatFixed(Real value, int decimals, char decimalSeparator);
+
+// The same as AppendFixed(out, ReadNumber(text, decimalSeparator), decimals,
+// decimalSeparator), worked out from the text's own digits, for a number text
+// without an exponent, of at most 18 significant digits and 64 characters,
+// where Real keeps 18 digits (its 18-digit form then is the text's digits).
+// Returns false and appends nothing for any other text, or decimals outside 0
+// to 18: the caller then takes the general path.
+bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
+                         char decimalSeparator);
 
 // The decimal separator of the user's locale settings (LC_ALL, LC_NUMERIC,
 // LANG), looked up without touching the process locale. "." where the locale

@@ -376,6 +376,13 @@ TEST_F(WindowTest, ConversionFailureKeepsTheRecordsBeforeIt) {
         EXPECT_EQ(boxes.errors[0], row.message);
         EXPECT_EQ(Bytes(link->Memo2), row.kept) << row.received;
     }
+
+    // Line noise with a NUL byte: the whole field shows, the NUL as a symbol.
+    boxes.errors.clear();
+    link->Memo1->setPlainText(QString::fromLatin1("P1 1 2\0x 3", 11));
+    link->Button8Click();
+    ASSERT_EQ(boxes.errors.size(), 1u);
+    EXPECT_EQ(boxes.errors[0], QString::fromUtf8("'2\u2400x' is not a valid floating point value"));
 }
 
 TEST_F(WindowTest, ImportAppendsToTheReceivedLines) {
