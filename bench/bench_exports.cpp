@@ -1,13 +1,14 @@
-// The file exports on large dumps: a million-line SDR dump read from disk and
-// saved as a coordinate file, and the DXF of 100,000 points.
+// The file exports on large dumps, each against its floor (BenchSupport.h):
+// the coordinate file of a million-line SDR dump and the DXF of 100,000
+// points, both read from disk as the command-line tool reads them. The
+// remaining benchmarks take the work apart, to see where the time goes.
 
-#include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <filesystem>
-#include <random>
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "BenchSupport.h"
 #include "FileCommands.h"
 #include "InstrumentLine.h"
 #include "NumberText.h"
@@ -17,99 +18,70 @@
 
 namespace {
 
-// "08TP" records as a survey of a large site gives them: names, coordinates
-// in the hundred-thousands and millions with three decimals, heights that
-// may be negative, short codes or none, and the odd angle record between.
-std::string MakeSdrDump(std::size_t points) {
-    std::mt19937_64 random(20240611);
-    std::uniform_int_distribution<long> east(100000000, 999999999);     // 100000.000 ..
-    std::uniform_int_distribution<long> north(1000000000, 4999999999);  // 1000000.000 ..
-    std::uniform_int_distribution<long> height(-50000, 3000000);        // -50.000 ..
-    const char* const codes[] = {"", "T", "FENCE", "WALL", "TREE", "KERB", "MH", "EP"};
-    auto number = [](long thousandths) {
-        std::string text = thousandths < 0 ? "-" : "";
-        const long magnitude = thousandths < 0 ? -thousandths : thousandths;
-        std::string frac = std::to_string(magnitude % 1000);
-        text += std::to_string(magnitude / 1000) + "." + std::string(3 - frac.size(), '0') + frac;
-        return text;
-    };
-    auto column = [](const std::string& text, bool right) {
-        const std::string pad(text.size() < 16 ? 16 - text.size() : 0, ' ');
-        return right ? pad + text : text + pad;
-    };
-
-    std::string dump =
-        "00NMSDR33 V04-04.02     01-Jan-02 00:00 113111\r\n10NMJOB1            121111\r\n";
-    dump.reserve(points * 86 + 1000);
-    for (std::size_t i = 0; i < points; ++i) {
-        if (i % 1000 == 999)
-            dump +=
-                "09F1            STN1              P12         1.500   125.4560000   "
-                "92.1230000\r\n";
-        dump += "08TP";
-        dump += column("P" + std::to_string(i + 1), true);
-        dump += column(number(east(random)), false);
-        dump += column(number(north(random)), false);
-        dump += column(number(height(random)), false);
-        dump += column(codes[random() % 8], false);
-        dump += "\r\n";
-    }
-    return dump;
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
-        m_folder = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    std::string Path(const char* name) const { return (m_folder / name).string(); }
-
-  private:
-    std::filesystem::path m_folder;
-};
-
-BenchFolder& Folder() {
-    static BenchFolder folder;
-    return folder;
-}
-
-// The million-line dump, written to disk once.
-const std::string& MillionLineDump() {
-    static const std::string path = [] {
-        const std::string p = Folder().Path("dump.sdr");
-        WriteWholeFile(p, MakeSdrDump(1000000));
-        return p;
-    }();
-    return path;
-}
-
-void BM_CoordFileFromDisk(benchmark::State& state) {
-    const std::string& dump = MillionLineDump();
-    const std::string out = Folder().Path("coord.txt");
+// Runs `work` (reading `input`, writing `output`) against the floor of the
+// same input and output size, alternating the two in every iteration. The
+// iteration time is the work's; the counters give the medians and their ratio.
+template <class Work>
+void AgainstFloor(benchmark::State& state, const std::string& input, const std::string& output,
+                  Work&& work) {
+    work();  // the output's size, and a warm page cache for both
+    const std::size_t size = bench::FileSize(output);
+    const std::string floorOutput = output + ".floor";
+    std::vector<double> works, floors;
     for (auto _ : state) {
-        const std::string text = ReadWholeFile(dump);
-        SaveCoordFile(out, text, InstrumentKind::Sokkia, '.');
+        floors.push_back(bench::FloorSeconds(input, floorOutput, size));
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        works.push_back(seconds);
+        state.SetIterationTime(seconds);
     }
+    const double floorMs = Median(floors) * 1e3, workMs = Median(works) * 1e3;
+    state.counters["floor_ms"] = floorMs;
+    state.counters["work_ms"] = workMs;
+    state.counters["ratio"] = workMs / floorMs;
+    state.counters["out_MB"] = static_cast<double>(size) / 1e6;
+    state.counters["in_MB"] = static_cast<double>(bench::FileSize(input)) / 1e6;
+}
+
+void BM_CoordFile1M(benchmark::State& state) {
+    const std::string input = bench::DumpFile(1000000);
+    const std::string output = bench::TheFolder().Path("coord.txt");
+    AgainstFloor(state, input, output, [&] {
+        const std::string text = ReadWholeFile(input);
+        SaveCoordFile(output, text, InstrumentKind::Sokkia, '.');
+    });
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_CoordFileFromDisk)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_CoordFile1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
-// The parts of the above, to see where the time goes.
+void BM_DxfFile100k(benchmark::State& state) {
+    const std::string input = bench::DumpFile(100000);
+    const std::string output = bench::TheFolder().Path("points.dxf");
+    AgainstFloor(state, input, output, [&] {
+        const std::string text = ReadWholeFile(input);
+        SaveDxfFile(output, text, InstrumentKind::Sokkia, '.');
+    });
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_DxfFile100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+
+// The parts.
 void BM_ReadDumpFromDisk(benchmark::State& state) {
-    const std::string& dump = MillionLineDump();
-    for (auto _ : state) benchmark::DoNotOptimize(ReadWholeFile(dump));
+    const std::string input = bench::DumpFile(1000000);
+    for (auto _ : state) benchmark::DoNotOptimize(ReadWholeFile(input));
 }
 BENCHMARK(BM_ReadDumpFromDisk)->Unit(benchmark::kMillisecond);
 
 void BM_ParseSdrLines(benchmark::State& state) {
-    const std::string text = ReadWholeFile(MillionLineDump());
+    const std::string text = ReadWholeFile(bench::DumpFile(1000000));
     for (auto _ : state) {
         std::size_t points = 0;
         ForEachLine(text, [&](std::string_view line) {
@@ -120,6 +92,13 @@ void BM_ParseSdrLines(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
 BENCHMARK(BM_ParseSdrLines)->Unit(benchmark::kMillisecond);
+
+void BM_ReadNumber(benchmark::State& state) {
+    const char* const texts[] = {"29654.576", "1234567.891", "-12.500", "178.436"};
+    std::size_t i = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(TryReadNumber(texts[i++ & 3], '.'));
+}
+BENCHMARK(BM_ReadNumber);
 
 void BM_AppendFixed(benchmark::State& state) {
     std::string out;
@@ -133,17 +112,9 @@ void BM_AppendFixed(benchmark::State& state) {
 }
 BENCHMARK(BM_AppendFixed);
 
-void BM_DxfFile100k(benchmark::State& state) {
-    const std::string text = MakeSdrDump(100000);
-    const std::string out = Folder().Path("points.dxf");
-    for (auto _ : state) SaveDxfFile(out, text, InstrumentKind::Sokkia, '.');
-    state.SetItemsProcessed(state.iterations() * 100000);
-}
-BENCHMARK(BM_DxfFile100k)->Unit(benchmark::kMillisecond);
-
 // The writer alone: 100,000 points with their three labels.
 void BM_DxfWriter100k(benchmark::State& state) {
-    const std::string out = Folder().Path("writer.dxf");
+    const std::string out = bench::TheFolder().Path("writer.dxf");
     for (auto _ : state) {
         mDxf dxf;
         dxf.BeginFile(out);

@@ -148,7 +148,7 @@ void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift) {
         biased &= 0x7FFF;
         if (biased != 0 && biased != 0x7FFF && (mant >> 63) != 0) {
             const int e2 = static_cast<int>(biased) - 16382;  // as frexp gives it
-            const int e = e2 - 64;  // magnitude = mant * 2^e exactly
+            const int e = e2 - 64;                            // magnitude = mant * 2^e exactly
             // floor(log10(2^(e2-1))), at most one too small.
             int p = 17 - ((e2 - 1) * 78913 >> 18);
             for (int attempt = 0; attempt < 3 && p >= 0 && p <= kMaxExactPow10; ++attempt) {

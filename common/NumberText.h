@@ -13,13 +13,13 @@ using Real = long double;
 // Thrown when a text is not a number. what() is
 // "'<text>' is not a valid floating point value".
 class NotANumber : public std::runtime_error {
-public:
+  public:
     explicit NotANumber(std::string_view text);
     const std::string& text() const { return m_text; }
     // The whole message; what() ends at a NUL byte in the text, this does not.
     const std::string& message() const { return m_message; }
 
-private:
+  private:
     std::string m_text;
     std::string m_message;
 };

@@ -1,7 +1,9 @@
 #include "UDxf.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -11,6 +13,72 @@ namespace {
 
 constexpr std::size_t kRealWidth = 23;
 constexpr std::string_view kEol = "\r\n";
+
+using U128 = unsigned __int128;
+
+constexpr std::array<std::uint64_t, 19> kPow10 = [] {
+    std::array<std::uint64_t, 19> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+    return p;
+}();
+
+constexpr int kMaxPow5 = 27;  // 5^27 < 2^63: mantissa * 5^p fits 128 bits
+constexpr std::array<std::uint64_t, kMaxPow5 + 1> kPow5 = [] {
+    std::array<std::uint64_t, kMaxPow5 + 1> p{};
+    p[0] = 1;
+    for (std::size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 5;
+    return p;
+}();
+
+// The 18 significant digits of a normal, positive `magnitude` from its bits,
+// correctly rounded half to even as to_chars rounds them, and the decimal
+// exponent of the first. False for magnitudes outside about 1e-10 to 1e17,
+// which take the general conversion.
+bool EighteenDigits(double magnitude, char* digits, int& exponent) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    const int biased = static_cast<int>(bits >> 52) & 0x7FF;
+    if (biased == 0 || biased == 0x7FF) return false;
+    const std::uint64_t mant = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int e = biased - 1075;  // magnitude = mant * 2^e
+    // 10^(17-p) <= magnitude: p from floor(log10(2^(e+52))), at most one off.
+    int p = 17 - ((e + 52) * 78913 >> 18);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (p < 0 || p > kMaxPow5) return false;
+        const int shift = -(e + p);  // mant * 5^p * 2^-shift = magnitude * 10^p
+        if (shift <= 0 || shift >= 128) return false;
+        const U128 x = static_cast<U128>(mant) * kPow5[p];
+        std::uint64_t q = static_cast<std::uint64_t>(x >> shift);
+        const U128 rem = x & ((U128(1) << shift) - 1);
+        const U128 half = U128(1) << (shift - 1);
+        if (rem > half || (rem == half && (q & 1))) ++q;
+        if (q < kPow10[17]) {
+            ++p;
+        } else if (q >= kPow10[18]) {
+            --p;
+        } else {
+            std::to_chars(digits, digits + 18, q);  // exactly 18 digits
+            exponent = 17 - p;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The same from the general conversion, for any finite, non-zero magnitude.
+void GeneralEighteenDigits(double magnitude, char* digits, int& exponent) {
+    char text[40];
+    const auto result =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
+    // text: "d.ddddddddddddddddde[+-]xx[x]"
+    digits[0] = text[0];
+    std::memcpy(digits + 1, text + 2, 17);
+    const char* p = text + 20;
+    const bool negative = *p == '-';
+    std::from_chars(p + 1, result.ptr, exponent);
+    if (negative) exponent = -exponent;
+}
 
 // Writes the 23 characters of `value` to `out`.
 void PutDxfReal(char* out, double value) {
@@ -28,16 +96,8 @@ void PutDxfReal(char* out, double value) {
     if (magnitude == 0) {
         std::memset(digits, '0', sizeof digits);
     } else {
-        char text[40];
-        const auto result =
-            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 17);
-        // text: "d.ddddddddddddddddde[+-]xx[x]"
-        digits[0] = text[0];
-        std::memcpy(digits + 1, text + 2, 17);
-        const char* p = text + 20;
-        const bool negative = *p == '-';
-        std::from_chars(p + 1, result.ptr, exponent);
-        if (negative) exponent = -exponent;
+        if (!EighteenDigits(magnitude, digits, exponent))
+            GeneralEighteenDigits(magnitude, digits, exponent);
 
         // Half up at the 15th digit; a carry out of the first digit
         // leaves "1" and zeros one decade higher.

@@ -13,7 +13,27 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
                    char decimalSeparator) {
     OutputFile file(fileName);
     std::string line;  // reused: one allocation for the whole file
+    const bool fixedFields = kind != InstrumentKind::Leica;
     ForEachLine(receivedText, [&](std::string_view text) {
+        if (fixedFields) {
+            // The coordinates written from their own texts: no value read, no
+            // value formatted. A text the short way cannot take (an exponent,
+            // more than 18 digits, not a number) goes the long way below.
+            const auto fields = InstrumentLineFields(text, kind);
+            if (!fields) return;
+            line.clear();
+            line += fields->Name;
+            line += ',';
+            if (AppendFixedFromText(line, fields->X, 3, decimalSeparator) &&
+                (line += ',', AppendFixedFromText(line, fields->Y, 3, decimalSeparator)) &&
+                (line += ',', AppendFixedFromText(line, fields->Z, 3, decimalSeparator))) {
+                line += ',';
+                line += fields->Code;
+                line += ",\r\n";
+                file.Write(line);
+                return;
+            }
+        }
         const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
         if (!point) return;
         line.clear();

@@ -13,17 +13,14 @@ std::string_view Columns(std::string_view line, std::size_t first, std::size_t l
     return line.substr(first - 1, last - first + 1);
 }
 
-std::optional<PointRecord> ReadSokkia(std::string_view line, char separator) {
+std::optional<PointFields> SokkiaFields(std::string_view line) {
     if (line.substr(0, 4) != "08TP") return std::nullopt;
-    const auto x = TryReadNumber(Trimmed(Columns(line, 21, 36)), separator);
-    const auto y = TryReadNumber(Trimmed(Columns(line, 37, 52)), separator);
-    const auto z = TryReadNumber(Trimmed(Columns(line, 53, 68)), separator);
-    if (!x || !y || !z) return std::nullopt;
-    return PointRecord{std::string(Trimmed(Columns(line, 5, 20))), *x, *y, *z,
-                       std::string(Trimmed(Columns(line, 69, 84)))};
+    return PointFields{Trimmed(Columns(line, 5, 20)), Trimmed(Columns(line, 21, 36)),
+                       Trimmed(Columns(line, 37, 52)), Trimmed(Columns(line, 53, 68)),
+                       Trimmed(Columns(line, 69, 84))};
 }
 
-std::optional<PointRecord> ReadPentaxCsv(std::string_view line, char separator) {
+PointFields PentaxCsvFields(std::string_view line) {
     std::string_view rest = line;
     // A field missing its closing comma is empty, and the rest stays whole.
     auto takeField = [&rest]() -> std::string_view {
@@ -33,22 +30,31 @@ std::optional<PointRecord> ReadPentaxCsv(std::string_view line, char separator) 
         rest = rest.substr(comma + 1);
         return field;
     };
-    const std::string_view name = takeField();
-    const auto x = TryReadNumber(takeField(), separator);
-    const auto y = TryReadNumber(takeField(), separator);
-    const auto z = TryReadNumber(takeField(), separator);
-    const std::string_view code = takeField();
-    if (!x || !y || !z) return std::nullopt;
-    return PointRecord{std::string(name), *x, *y, *z, std::string(code)};
+    PointFields f;
+    f.Name = takeField();
+    f.X = takeField();
+    f.Y = takeField();
+    f.Z = takeField();
+    f.Code = takeField();
+    return f;
 }
 
-std::optional<PointRecord> ReadZeissR4(std::string_view line, char separator) {
+std::optional<PointFields> ZeissR4Fields(std::string_view line) {
     if (line.size() < 19 || line[18] != 'x') return std::nullopt;
-    const auto x = TryReadNumber(Columns(line, 20, 32), separator);
-    const auto y = TryReadNumber(Columns(line, 40, 52), separator);
-    const auto z = TryReadNumber(Trimmed(Columns(line, 60, 72)), separator);
+    return PointFields{Trimmed(Columns(line, 11, 17)),
+                       Columns(line, 20, 32),
+                       Columns(line, 40, 52),
+                       Trimmed(Columns(line, 60, 72)),
+                       {}};
+}
+
+std::optional<PointRecord> ReadFields(const std::optional<PointFields>& f, char separator) {
+    if (!f) return std::nullopt;
+    const auto x = TryReadNumber(f->X, separator);
+    const auto y = TryReadNumber(f->Y, separator);
+    const auto z = TryReadNumber(f->Z, separator);
     if (!x || !y || !z) return std::nullopt;
-    return PointRecord{std::string(Trimmed(Columns(line, 11, 17))), *x, *y, *z, std::string()};
+    return PointRecord{std::string(f->Name), *x, *y, *z, std::string(f->Code)};
 }
 
 }  // namespace
@@ -58,16 +64,29 @@ std::optional<PointRecord> ParseInstrumentLine(std::string_view line, Instrument
     try {
         switch (kind) {
             case InstrumentKind::Sokkia:
-                return ReadSokkia(line, decimalSeparator);
             case InstrumentKind::PentaxCsv:
-                return ReadPentaxCsv(line, decimalSeparator);
             case InstrumentKind::ZeissR4:
-                return ReadZeissR4(line, decimalSeparator);
+                return ReadFields(InstrumentLineFields(line, kind), decimalSeparator);
             case InstrumentKind::Leica:
                 return ParseFreeLine(line, decimalSeparator);
         }
     } catch (...) {
         // Whatever goes wrong, the line simply holds no point.
+    }
+    return std::nullopt;
+}
+
+std::optional<PointFields> InstrumentLineFields(std::string_view line,
+                                                InstrumentKind kind) noexcept {
+    switch (kind) {
+        case InstrumentKind::Sokkia:
+            return SokkiaFields(line);
+        case InstrumentKind::PentaxCsv:
+            return PentaxCsvFields(line);
+        case InstrumentKind::ZeissR4:
+            return ZeissR4Fields(line);
+        case InstrumentKind::Leica:
+            break;
     }
     return std::nullopt;
 }

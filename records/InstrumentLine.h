@@ -10,3 +10,14 @@
 // a number. Never throws.
 std::optional<PointRecord> ParseInstrumentLine(std::string_view line, InstrumentKind kind,
                                                char decimalSeparator) noexcept;
+
+// The texts of a line's fields, as the reader of `kind` cuts them before it
+// reads the numbers: ParseInstrumentLine gives a record exactly when X, Y and
+// Z are number texts, with Name and Code as these texts. The views point into
+// `line`. Returns nullopt for a line that is not of the format, and always for
+// InstrumentKind::Leica, whose fields depend on reading the numbers.
+struct PointFields {
+    std::string_view Name, X, Y, Z, Code;
+};
+std::optional<PointFields> InstrumentLineFields(std::string_view line,
+                                                InstrumentKind kind) noexcept;
