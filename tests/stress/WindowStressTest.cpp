@@ -1,0 +1,338 @@
+// The window under faults and load: the line breaking off in the middle of a
+// receive or a transmission, odd time-out texts, and a dump of tens of
+// megabytes through the received lines and back out to a raw file.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "Dialogs.h"
+#include "InstrumentSim.h"
+#include "OutputFile.h"
+#include "SerialLink.h"
+#include "StressSupport.h"
+#include "TextArea.h"
+#include "UFTotalLink.h"
+#include "UFmain.h"
+
+namespace {
+
+using namespace stress;
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "stress_app_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* application = new QApplication(argc, argv);
+    (void)application;
+}
+
+// Answers every save question with the names given, in turn; then cancels.
+class AnsweringDialogs : public FileDialogs {
+  public:
+    std::vector<QString> names;
+    std::optional<QString> AskSaveFileName(const QString&, const QString&) override {
+        return Next();
+    }
+    std::optional<QString> AskOpenFileName() override { return Next(); }
+
+  private:
+    std::optional<QString> Next() {
+        if (m_next >= names.size()) return std::nullopt;
+        return names[m_next++];
+    }
+    std::size_t m_next = 0;
+};
+
+class RecordingBoxes : public MessageBoxes {
+  public:
+    std::vector<QString> messages;
+    std::vector<QString> errors;
+    void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ShowError(const QString& text) override { errors.push_back(text); }
+};
+
+// XON and XOFF are data in these dumps, not flow control.
+void NoSoftwareFlow(InstrumentSim& sim) {
+    termios t = sim.PortSettings();
+    t.c_iflag &= ~(IXON | IXOFF);
+    sim.SetPortSettings(t);
+}
+
+std::string LinesOf(std::size_t size) {
+    std::string text;
+    for (int i = 0; text.size() < size; ++i)
+        text += "08TP            P" + std::to_string(1000 + i) +
+                "1234.567        2345.678        345.678         CODE\r\n";
+    return text;
+}
+
+// The port has taken every byte off the line: what has not reached the area
+// yet waits in the receive's buffer for the read to end.
+bool LineIsEmpty(InstrumentSim& sim) {
+    int queued = 0;
+    return ioctl(sim.PortFd(), FIONREAD, &queued) == 0 && queued == 0;
+}
+
+// Plays `dump` into the line once the window has set the port up.
+class Player {
+  public:
+    Player(InstrumentSim& sim, std::string dump)
+        : m_thread([&sim, dump = std::move(dump), this] {
+              if (sim.WaitForSetUp(&m_stop)) sim.Play(dump, 0, {}, &m_stop);
+          }) {}
+    ~Player() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+class WindowStress : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+    void SetUp() override {
+        window = std::make_unique<TFQuorvane>();
+        link = window->FTotalLink1;
+        link->SetFileDialogs(&dialogs);
+        link->SetMessageBoxes(&boxes);
+    }
+    void SetPort(const std::string& port) {
+        link->ComboBox1->setEditText(QString::fromStdString(port));
+    }
+    std::string Bytes(QPlainTextEdit* area) { return AreaBytes(*area, "area", "saved"); }
+
+    AnsweringDialogs dialogs;
+    RecordingBoxes boxes;
+    TempFolder dir;
+    std::unique_ptr<TFQuorvane> window;
+    TFTotalLink* link = nullptr;
+};
+
+// ---- the line breaks off ---------------------------------------------------
+
+TEST_F(WindowStress, UnpluggedMidDumpKeepsWhatArrivedAndSaysTheLinkBroke) {
+    InstrumentSim sim;
+    NoSoftwareFlow(sim);
+    const std::string dump = LinesOf(2500);
+    SetPort(sim.PortPath());
+    // Long enough that silence never ends this receive: the unplugging does.
+    link->ETimeOut->setText("30");
+    link->Memo1->setPlainText("earlier\n");
+
+    // The instrument goes once it has sent everything: two full reads are on
+    // the screen and the rest is in the read that is waiting for more.
+    QTimer unplug;
+    QObject::connect(&unplug, &QTimer::timeout, [&] {
+        if (Bytes(link->Memo1).size() >= 9 + 2000 && LineIsEmpty(sim)) {
+            unplug.stop();
+            sim.CloseLine();
+        }
+    });
+    unplug.start(10);
+    {
+        Player player(sim, dump);
+        link->Button1Click();
+    }
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].toStdString(), "Port Available\n\nThe link broke off after " +
+                                                   std::to_string(dump.size()) +
+                                                   " bytes: the device has gone");
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_TRUE(Bytes(link->Memo1) == "earlier\r\n" + dump);
+    EXPECT_TRUE(LockIsFree(sim.PortFd()));
+    EXPECT_TRUE(link->Panel1->isEnabled());
+
+    // What arrived can be saved.
+    dialogs.names.push_back(QString::fromStdString(dir / "raw.txt"));
+    link->Button2Click();
+    EXPECT_TRUE(ReadWholeFile(dir / "raw.txt") == "earlier\r\n" + dump);
+}
+
+TEST_F(WindowStress, UnpluggedMidUploadSaysTheLinkBrokeAndKeepsTheTexts) {
+    InstrumentSim sim;
+    SetPort(sim.PortPath());
+    link->ETimeOut->setText("30");
+    // More than the line holds, so that the transmission is still going when
+    // the instrument goes.
+    link->Memo2->setPlainText(BytesToAreaText(LinesOf(400000)));
+    const std::string header = Bytes(link->mStarter);
+    const std::string lines = Bytes(link->Memo2);
+    const std::string trailer = Bytes(link->mEnder);
+    const std::string frame = BuildUploadFrame(header, lines, trailer);
+
+    constexpr std::size_t kTakenBeforeUnplug = 100000;
+    std::string taken;
+    std::thread instrument([&] {
+        if (!sim.WaitForSetUp()) return;
+        char buffer[4096];
+        while (taken.size() < kTakenBeforeUnplug) {
+            pollfd p{sim.LineFd(), POLLIN, 0};
+            if (poll(&p, 1, 1000) <= 0 || !(p.revents & POLLIN)) break;
+            const ssize_t got = ::read(sim.LineFd(), buffer, sizeof buffer);
+            if (got <= 0) break;
+            taken.append(buffer, static_cast<std::size_t>(got));
+        }
+        sim.CloseLine();
+    });
+    link->Button7Click();
+    instrument.join();
+
+    EXPECT_TRUE(boxes.messages.empty());
+    ASSERT_EQ(boxes.errors.size(), 1u);
+    const QString error = boxes.errors[0];
+    const QRegularExpression shape(QStringLiteral(
+        "^The transmission to (.*) broke off after (\\d+) of (\\d+) bytes: the device has gone$"));
+    const QRegularExpressionMatch match = shape.match(error);
+    ASSERT_TRUE(match.hasMatch()) << error.toStdString();
+    EXPECT_EQ(match.captured(1).toStdString(), sim.PortPath());
+    const std::size_t sent = match.captured(2).toULongLong();
+    EXPECT_EQ(match.captured(3).toULongLong(), frame.size());
+    EXPECT_GE(sent, taken.size());
+    EXPECT_LT(sent, frame.size());
+    ASSERT_GE(taken.size(), kTakenBeforeUnplug);
+    EXPECT_TRUE(frame.compare(0, taken.size(), taken) == 0) << "not the start of the frame";
+
+    EXPECT_TRUE(Bytes(link->mStarter) == header);
+    EXPECT_TRUE(Bytes(link->Memo2) == lines);
+    EXPECT_TRUE(Bytes(link->mEnder) == trailer);
+    EXPECT_TRUE(LockIsFree(sim.PortFd()));
+    EXPECT_TRUE(link->Panel1->isEnabled());
+}
+
+// ---- time-out texts --------------------------------------------------------
+
+TEST_F(WindowStress, TimeOutsOutsideTheRangeStopBothCommandsBeforeThePortOpens) {
+    const struct {
+        const char* text;
+        const char* message;
+    } rows[] = {
+        {"0", "Time-out of 0 seconds is out of range: give whole seconds from 1 to 4294967"},
+        {"-1", "Time-out of -1 seconds is out of range: give whole seconds from 1 to 4294967"},
+        {"4294968",
+         "Time-out of 4294968 seconds is out of range: give whole seconds from 1 to 4294967"},
+        {"99999999999", "'99999999999' is not a valid integer value"},
+    };
+    InstrumentSim sim;
+    LineRecorder line(sim.LineFd());
+    SetPort(sim.PortPath());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        boxes.errors.clear();
+        link->ETimeOut->setText(row.text);
+        link->Button1Click();
+        link->Button7Click();
+        ASSERT_EQ(boxes.errors.size(), 2u);
+        EXPECT_EQ(boxes.errors[0].toStdString(), row.message);
+        EXPECT_EQ(boxes.errors[1].toStdString(), row.message);
+        EXPECT_TRUE(boxes.messages.empty());
+        // Never set up: the port keeps its cooked settings.
+        EXPECT_TRUE(sim.PortSettings().c_lflag & ICANON);
+        EXPECT_TRUE(PortOpensAgain(sim.PortPath()));
+    }
+    EXPECT_TRUE(link->Memo1->document()->isEmpty());
+    EXPECT_EQ(line.Stop(), "");
+}
+
+// Leading blanks are allowed before the number: " 5" is five seconds.
+TEST_F(WindowStress, TimeOutWithALeadingBlankWorksForBothCommands) {
+    InstrumentSim sim;
+    NoSoftwareFlow(sim);
+    SetPort(sim.PortPath());
+    link->ETimeOut->setText(" 5");
+    {
+        LineRecorder line(sim.LineFd());
+        link->Button7Click();
+        EXPECT_TRUE(boxes.errors.empty());
+        EXPECT_TRUE(boxes.messages.empty());
+        const std::string frame =
+            BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(), DefaultUploadTrailer());
+        EXPECT_TRUE(line.WaitForBytes(frame.size()) == frame);
+    }
+    EXPECT_TRUE(PortOpensAgain(sim.PortPath()));
+
+    // The receive takes the dump; the operator cancels rather than wait out
+    // the five seconds of silence, and the bytes of the read under way stay.
+    sim.ResetPortSettings();
+    NoSoftwareFlow(sim);
+    const std::string dump = LinesOf(1500);
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress && Bytes(link->Memo1).size() >= 1000 && LineIsEmpty(sim)) {
+            operatorHand.stop();
+            progress->findChild<QPushButton*>()->click();
+        }
+    });
+    operatorHand.start(10);
+    {
+        Player player(sim, dump);
+        link->Button1Click();
+    }
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0].toStdString(),
+              "Port Available\n\nThe receive was cancelled after " + std::to_string(dump.size()) +
+                  " bytes.");
+    EXPECT_TRUE(Bytes(link->Memo1) == dump);
+    EXPECT_TRUE(PortOpensAgain(sim.PortPath()));
+}
+
+// ---- a big dump ------------------------------------------------------------
+
+// Every byte but NUL arrives, line breaks as the area keeps them, and the raw
+// file gives back exactly what the area holds.
+TEST_F(WindowStress, BigDumpFromAFileArrivesWholeAndSavesRaw) {
+    const std::string dump = StressDump(StressBytes());
+    const std::string port = dir / "dump.bin";
+    WriteWholeFile(port, dump);
+    SetPort(port);
+    window->show();
+    link->Button1Click();
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "Port Available");
+    EXPECT_TRUE(boxes.errors.empty());
+
+    const std::string expected = AsAreaGivesItBack(WithoutNul(dump));
+    {
+        const std::string got = Bytes(link->Memo1);
+        EXPECT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected) << FirstDifference(got, expected);
+    }
+
+    // The long line is drawn like any other.
+    QTextBlock longest = link->Memo1->document()->begin();
+    for (QTextBlock b = longest; b.isValid(); b = b.next())
+        if (b.length() > longest.length()) longest = b;
+    EXPECT_GE(longest.length(), static_cast<int>(dump.size() / 6));
+    QTextCursor inLongLine(longest);
+    inLongLine.setPosition(longest.position() + longest.length() / 2);
+    link->Memo1->setTextCursor(inLongLine);
+    link->Memo1->ensureCursorVisible();
+    EXPECT_FALSE(link->Memo1->viewport()->grab().isNull());
+
+    dialogs.names.push_back(QString::fromStdString(dir / "raw.txt"));
+    link->Button2Click();
+    EXPECT_TRUE(boxes.errors.empty());
+    const std::string saved = ReadWholeFile(dir / "raw.txt");
+    EXPECT_TRUE(saved == expected) << FirstDifference(saved, expected);
+}
+
+}  // namespace
