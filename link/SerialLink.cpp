@@ -100,6 +100,7 @@ ReceiveResult ReceiveFromPort(const std::string& portName, std::uint16_t baudRat
     result.available = true;
 
     char buffer[kReadSize];
+    bool silenceBoundsEveryRead = false;
     std::string chunk;
     chunk.reserve(kReadSize);
     for (;;) {
@@ -117,7 +118,19 @@ ReceiveResult ReceiveFromPort(const std::string& portName, std::uint16_t baudRat
             result.bytesReceived += chunk.size();
             if (onChunk) onChunk(chunk);
         }
-        if (read.end == SerialEnd::Done && read.count == kReadSize) continue;
+        if (read.end == SerialEnd::Done && read.count == kReadSize) {
+            // The dump has begun: from now on silence ends it even between two
+            // full chunks, or a dump of an exact multiple of the chunk size
+            // would wait for a byte that never comes.
+            if (!silenceBoundsEveryRead) {
+                SerialTimeouts timeouts;
+                port->GetTimeouts(timeouts);
+                timeouts.ReadFirstByteTimeout = timeouts.ReadIntervalTimeout;
+                port->SetTimeouts(timeouts);
+                silenceBoundsEveryRead = true;
+            }
+            continue;
+        }
         if (read.end == SerialEnd::Cancelled) result.cancelled = true;
         if (read.end == SerialEnd::Gone || read.end == SerialEnd::Failed) {
             result.linkBroke = true;

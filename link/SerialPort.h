@@ -30,6 +30,9 @@ struct SerialLineSettings {
 struct SerialTimeouts {
     // After at least one byte, a read returns once no byte has come for this long.
     std::uint32_t ReadIntervalTimeout = 0;
+    // A read that has had no byte for this long returns with none (Silence);
+    // 0: the wait for the first byte has no bound but the cancel flag.
+    std::uint32_t ReadFirstByteTimeout = 0;
     std::uint32_t ReadTotalTimeoutMultiplier = 0;
     std::uint32_t ReadTotalTimeoutConstant = 0;
     std::uint32_t WriteTotalTimeoutMultiplier = 0;
@@ -74,9 +77,9 @@ class SerialPort {
     virtual bool SetTimeouts(const SerialTimeouts& timeouts) = 0;
 
     // Reads up to `size` bytes. Returns when the buffer is full, when after at
-    // least one byte none has come for ReadIntervalTimeout, when the device has
-    // gone or a call fails, or when *cancel becomes true. The wait for the first
-    // byte has no bound but the cancel flag (nullptr: none). Not a serial
+    // least one byte none has come for ReadIntervalTimeout, when no byte has
+    // come for ReadFirstByteTimeout (if not 0), when the device has gone or a
+    // call fails, or when *cancel becomes true (nullptr: never). Not a serial
     // device: reads until the buffer is full or the file ends.
     virtual SerialTransfer Read(char* buffer, std::size_t size,
                                 const std::atomic<bool>* cancel) = 0;

@@ -151,6 +151,8 @@ class SerialPosix final : public SerialPort {
         if (!m_isTty) return ReadFile(buffer, size, cancel);
 
         const auto interval = std::chrono::milliseconds(m_timeouts.ReadIntervalTimeout);
+        const auto firstByte = std::chrono::milliseconds(m_timeouts.ReadFirstByteTimeout);
+        const Clock::time_point start = Clock::now();
         Clock::time_point lastByte{};
         while (r.count < size) {
             if (Cancelled(cancel)) {
@@ -160,6 +162,14 @@ class SerialPosix final : public SerialPort {
             int waitMs = kCancelSliceMs;
             if (r.count > 0 && m_timeouts.ReadIntervalTimeout != 0) {
                 const auto left = interval - (Clock::now() - lastByte);
+                if (left <= Clock::duration::zero()) {
+                    r.end = SerialEnd::Silence;
+                    return r;
+                }
+                const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+                waitMs = static_cast<int>(std::min<long long>(leftMs, kCancelSliceMs));
+            } else if (r.count == 0 && m_timeouts.ReadFirstByteTimeout != 0) {
+                const auto left = firstByte - (Clock::now() - start);
                 if (left <= Clock::duration::zero()) {
                     r.end = SerialEnd::Silence;
                     return r;

@@ -298,6 +298,24 @@ TEST_F(SerialLinkTest, DumpWithoutPauseArrivesIn1000ByteChunksByteExact) {
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
+// The read after the last full chunk ends on silence too, not on a byte
+// that never comes.
+TEST_F(SerialLinkTest, DumpOfAnExactMultipleOf1000BytesEndsOnSilence) {
+    NoSoftwareFlow(sim);
+    const std::string dump = DumpOf(2000);
+    auto receive = ReceiveAsync(sim.PortPath(), "1");
+    ASSERT_TRUE(sim.WaitForSetUp());
+    ASSERT_EQ(sim.Play(dump), dump.size());
+    const Received r = receive.get();
+
+    EXPECT_TRUE(r.result.available);
+    EXPECT_FALSE(r.result.cancelled);
+    EXPECT_FALSE(r.result.linkBroke);
+    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{1000, 1000}));
+    EXPECT_TRUE(r.bytes == dump);
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
 TEST_F(SerialLinkTest, PauseLongerThanTheTimeOutEndsTheReceive) {
     const std::string first = "08TP first part\r\n";
     auto receive = ReceiveAsync(sim.PortPath(), "1");
