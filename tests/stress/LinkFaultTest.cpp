@@ -52,6 +52,7 @@ struct Holder {
     const char* name;
     bool (*take)(int fd);
 };
+void PrintTo(const Holder& holder, std::ostream* out) { *out << holder.name; }
 
 const Holder kHolders[] = {
     {"LockLikePyserialExclusive", [](int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0; }},
@@ -182,6 +183,7 @@ struct Unplug {
     bool (*unplug)(InstrumentSim& sim);
     bool reopens;  // the same port can be opened afterwards
 };
+void PrintTo(const Unplug& unplug, std::ostream* out) { *out << unplug.name; }
 
 const Unplug kUnplugs[] = {
     {"FarSideCloses",
