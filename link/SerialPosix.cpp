@@ -50,7 +50,8 @@ std::uint32_t RateOf(speed_t code) {
 
 class SerialPosix final : public SerialPort {
   public:
-    SerialPosix(int fd, bool isTty) : m_fd(fd), m_isTty(isTty) {}
+    SerialPosix(int fd, bool isTty, std::string path)
+        : m_fd(fd), m_isTty(isTty), m_path(std::move(path)) {}
     ~SerialPosix() override { Close(); }
 
     bool IsSerialDevice() const override { return m_isTty; }
@@ -253,7 +254,15 @@ class SerialPosix final : public SerialPort {
         if (m_fd < 0) return;
         // The exclusive flag belongs to the tty, not to our descriptor: a
         // pseudo-terminal keeps it after we close, and would refuse the next open.
-        if (m_isTty) ioctl(m_fd, TIOCNXCL);
+        if (m_isTty && ioctl(m_fd, TIOCNXCL) != 0) {
+            // A hung-up descriptor takes no more requests; a fresh one clears
+            // the flag (which a pseudo-terminal would otherwise keep).
+            const int fresh = ::open(m_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fresh >= 0) {
+                ioctl(fresh, TIOCNXCL);
+                ::close(fresh);
+            }
+        }
         ::close(m_fd);  // also releases the flock
         m_fd = -1;
     }
@@ -301,6 +310,7 @@ class SerialPosix final : public SerialPort {
 
     int m_fd;
     bool m_isTty;
+    std::string m_path;  // as opened, to clear the exclusive flag after a hang-up
     SerialTimeouts m_timeouts;
 };
 
@@ -358,10 +368,18 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
         return fail(path + ": " + SystemReason(err));
     }
     const bool isTty = isatty(fd) != 0;
+#ifdef TIOCGEXCL
+    // Root gets past another program's TIOCEXCL: ask for it instead.
+    int heldExclusive = 0;
+    if (isTty && ioctl(fd, TIOCGEXCL, &heldExclusive) == 0 && heldExclusive != 0) {
+        ::close(fd);
+        return fail("held by another program");
+    }
+#endif
     if (isTty && ioctl(fd, TIOCEXCL) != 0) {
         const int err = errno;
         ::close(fd);
         return fail(path + ": " + SystemReason(err));
     }
-    return std::make_unique<SerialPosix>(fd, isTty);
+    return std::make_unique<SerialPosix>(fd, isTty, path);
 }
