@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,38 @@ namespace {
 using fuzz::Check;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The DXF real by the plain path: the correctly rounded 18-digit form from the
+// standard library, rounded half up at the 15th digit.
+std::string Reference(double value) {
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<long double>(value)),
+                                   std::chars_format::scientific, 17);
+    std::string digits;
+    const char* p = buf;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (IsDigit(*p)) digits += *p;
+    int exponent = 0;
+    ++p;
+    if (*p == '+') ++p;
+    std::from_chars(p, res.ptr, exponent);
+    if (value == 0) exponent = 0;
+    std::string kept = digits.substr(0, 15);
+    if (digits[15] >= '5') {
+        int i = 14;
+        for (; i >= 0 && kept[i] == '9'; --i) kept[i] = '0';
+        if (i >= 0) {
+            ++kept[i];
+        } else {
+            kept = "1" + std::string(14, '0');
+            ++exponent;
+        }
+    }
+    char exp[8];
+    std::snprintf(exp, sizeof exp, "%04d", exponent < 0 ? -exponent : exponent);
+    return std::string(std::signbit(value) ? "-" : " ") + kept[0] + "." + kept.substr(1) + "E" +
+           (exponent < 0 ? "-" : "+") + exp;
+}
 
 }  // namespace
 
@@ -41,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text = FormatDxfReal(value);
     const std::string detail = "value " + fuzz::Show(value) + ", text \"" + text + "\"";
     Check(text.size() == 23, "a DXF real is 23 characters", input, detail);
+    Check(text == Reference(value), "the DXF real is the plain path's", input,
+          detail + ", plain \"" + Reference(value) + "\"");
     Check(text[0] == (std::signbit(value) ? '-' : ' '), "\"-\" exactly for a negative sign bit",
           input, detail);
     Check(IsDigit(text[1]) && text[2] == '.', "one digit before the point", input, detail);

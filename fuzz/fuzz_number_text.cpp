@@ -181,7 +181,13 @@ void CheckText(std::string_view text, char separator) {
         fuzz::Fail("ReadNumber throws nothing but NotANumber", text, sep);
     }
 
-    if (!value) return;
+    if (!value) {
+        std::string quick;
+        for (int decimals = 0; decimals <= 6; ++decimals)
+            Check(!AppendFixedFromText(quick, text, decimals, separator),
+                  "the short way takes no text that is not a number", text, sep);
+        return;
+    }
     const Real v = *value;
     Check(std::isfinite(v), "a number read is finite", text, sep);
     Check(std::signbit(v) == g.negative, "a number read has the text's sign", text, sep);
@@ -211,6 +217,17 @@ void CheckText(std::string_view text, char separator) {
                   "a fixed text reads back within half its last place", text,
                   sep + ", fixed \"" + fixed + "\", back " + fuzz::Show(*back) + ", value " +
                       fuzz::Show(v));
+
+            if (outSeparator == separator) {
+                std::string quick = "#";
+                if (AppendFixedFromText(quick, text, decimals, separator))
+                    Check(quick.substr(1) == fixed,
+                          "the short way writes what reading and AppendFixed write", text,
+                          sep + ", decimals " + std::to_string(decimals) + ", long \"" + fixed +
+                              "\", short \"" + quick.substr(1) + "\"");
+                else
+                    Check(quick == "#", "the short way adds nothing when it declines", text, sep);
+            }
 
             if (shortcut) {
                 const std::string expected = RoundedText(g, decimals, outSeparator);
