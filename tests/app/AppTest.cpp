@@ -454,23 +454,6 @@ TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
 
 // ---- the serial link -----------------------------------------------------
 
-// Plays `dump` into the line once the window has set the port up.
-class Player {
-  public:
-    Player(InstrumentSim& sim, std::string dump)
-        : m_thread([&sim, dump = std::move(dump), this] {
-              if (sim.WaitForSetUp(&m_stop)) sim.Play(dump, 0, {}, &m_stop);
-          }) {}
-    ~Player() {
-        m_stop = true;
-        m_thread.join();
-    }
-
-  private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 TEST_F(WindowTest, ReceivesADumpIntoTheReceivedLinesAndSavesItRaw) {
     InstrumentSim sim;
     // A CR LF straddles the first 1000-byte read.

@@ -4,15 +4,18 @@
 
 #include <QApplication>
 #include <QString>
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Dialogs.h"
+#include "InstrumentSim.h"
 
 inline void EnsureApplication() {
     static int argc = 1;
@@ -44,11 +47,30 @@ class ScriptedDialogs : public FileDialogs {
 
   private:
     std::optional<QString> Next() {
-        if (answers.empty()) return std::nullopt;
-        std::optional<QString> answer = answers.front();
-        answers.pop_front();
+        std::optional<QString> answer;
+        if (!answers.empty()) {
+            answer.swap(answers.front());
+            answers.pop_front();
+        }
         return answer;
     }
+};
+
+// Plays `dump` into the line once the window has set the port up.
+class Player {
+  public:
+    Player(InstrumentSim& sim, std::string dump)
+        : m_thread([&sim, dump = std::move(dump), this] {
+              if (sim.WaitForSetUp(&m_stop)) sim.Play(dump, 0, {}, &m_stop);
+          }) {}
+    ~Player() {
+        m_stop = true;
+        m_thread.join();
+    }
+
+  private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
 
 class RecordingBoxes : public MessageBoxes {

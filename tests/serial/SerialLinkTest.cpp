@@ -33,13 +33,6 @@ std::string DumpOf(std::size_t size) {
     return dump;
 }
 
-// Clears software flow control on the port, so that XON and XOFF bytes are data.
-void NoSoftwareFlow(InstrumentSim& sim) {
-    termios t = sim.PortSettings();
-    t.c_iflag &= ~(IXON | IXOFF);
-    sim.SetPortSettings(t);
-}
-
 struct Received {
     ReceiveResult result;
     std::vector<std::size_t> chunkSizes;
@@ -282,7 +275,7 @@ INSTANTIATE_TEST_SUITE_P(Bauds, SerialSetUpTest,
                          });
 
 TEST_F(SerialLinkTest, DumpWithoutPauseArrivesIn1000ByteChunksByteExact) {
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     const std::string dump = DumpOf(2500);
     auto receive = ReceiveAsync(sim.PortPath(), "1");
     ASSERT_TRUE(sim.WaitForSetUp());
@@ -301,7 +294,7 @@ TEST_F(SerialLinkTest, DumpWithoutPauseArrivesIn1000ByteChunksByteExact) {
 // The read after the last full chunk ends on silence too, not on a byte
 // that never comes.
 TEST_F(SerialLinkTest, DumpOfAnExactMultipleOf1000BytesEndsOnSilence) {
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     const std::string dump = DumpOf(2000);
     auto receive = ReceiveAsync(sim.PortPath(), "1");
     ASSERT_TRUE(sim.WaitForSetUp());
@@ -336,7 +329,7 @@ TEST_F(SerialLinkTest, NulByteIsDroppedAloneNotTheRestOfItsChunk) {
     std::string expected = dump;
     expected.erase(1200, 1);
     expected.erase(10, 1);
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     auto receive = ReceiveAsync(sim.PortPath(), "1");
     ASSERT_TRUE(sim.WaitForSetUp());
     sim.Play(dump);
@@ -383,7 +376,7 @@ TEST_F(SerialLinkTest, BadTimeOutTextFailsAndLeavesThePortFree) {
 
 TEST_F(SerialLinkTest, FarSideClosingMidDumpKeepsWhatWasRead) {
     const std::string dump = DumpOf(1300);
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     std::promise<void> firstChunk;
     bool told = false;
     auto receive = ReceiveAsync(sim.PortPath(), "5", nullptr, 9600, [&](std::string_view) {
@@ -404,7 +397,7 @@ TEST_F(SerialLinkTest, FarSideClosingMidDumpKeepsWhatWasRead) {
 
 TEST_F(SerialLinkTest, HangUpMidDumpKeepsWhatWasReadAndFreesThePort) {
     const std::string dump = DumpOf(1000);
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     std::promise<void> firstChunk;
     bool told = false;
     auto receive = ReceiveAsync(sim.PortPath(), "5", nullptr, 9600, [&](std::string_view) {

@@ -28,13 +28,6 @@ namespace {
 
 using namespace stress;
 
-// XON and XOFF are data in these dumps, not flow control.
-void NoSoftwareFlow(InstrumentSim& sim) {
-    termios t = sim.PortSettings();
-    t.c_iflag &= ~(IXON | IXOFF);
-    sim.SetPortSettings(t);
-}
-
 bool SetUpByTheLink(InstrumentSim& sim) { return (sim.PortSettings().c_lflag & ICANON) == 0; }
 
 std::string LinesOf(std::size_t size) {
@@ -279,7 +272,7 @@ TEST(BigDumpTest, FromAFileInThousandByteReads) {
 // pause of a slow machine can end this receive early.
 TEST(BigDumpTest, FromThePseudoTerminalAtFullSpeed) {
     InstrumentSim sim;
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     const std::string dump = StressDump(StressMegabytes() * 1000000);
     const std::string expected = WithoutNul(dump);
 

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "AppTestSupport.h"
 #include "Dialogs.h"
 #include "InstrumentSim.h"
 #include "OutputFile.h"
@@ -33,46 +34,6 @@
 namespace {
 
 using namespace stress;
-
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "stress_app_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
-}
-
-// Answers every save question with the names given, in turn; then cancels.
-class AnsweringDialogs : public FileDialogs {
-  public:
-    std::vector<QString> names;
-    std::optional<QString> AskSaveFileName(const QString&, const QString&) override {
-        return Next();
-    }
-    std::optional<QString> AskOpenFileName() override { return Next(); }
-
-  private:
-    std::optional<QString> Next() {
-        if (m_next >= names.size()) return std::nullopt;
-        return names[m_next++];
-    }
-    std::size_t m_next = 0;
-};
-
-class RecordingBoxes : public MessageBoxes {
-  public:
-    std::vector<QString> messages;
-    std::vector<QString> errors;
-    void ShowMessage(const QString& text) override { messages.push_back(text); }
-    void ShowError(const QString& text) override { errors.push_back(text); }
-};
-
-// XON and XOFF are data in these dumps, not flow control.
-void NoSoftwareFlow(InstrumentSim& sim) {
-    termios t = sim.PortSettings();
-    t.c_iflag &= ~(IXON | IXOFF);
-    sim.SetPortSettings(t);
-}
 
 std::string LinesOf(std::size_t size) {
     std::string text;
@@ -89,23 +50,6 @@ bool LineIsEmpty(InstrumentSim& sim) {
     return ioctl(sim.PortFd(), FIONREAD, &queued) == 0 && queued == 0;
 }
 
-// Plays `dump` into the line once the window has set the port up.
-class Player {
-  public:
-    Player(InstrumentSim& sim, std::string dump)
-        : m_thread([&sim, dump = std::move(dump), this] {
-              if (sim.WaitForSetUp(&m_stop)) sim.Play(dump, 0, {}, &m_stop);
-          }) {}
-    ~Player() {
-        m_stop = true;
-        m_thread.join();
-    }
-
-  private:
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 class WindowStress : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { EnsureApplication(); }
@@ -120,7 +64,7 @@ class WindowStress : public ::testing::Test {
     }
     std::string Bytes(QPlainTextEdit* area) { return AreaBytes(*area, "area", "saved"); }
 
-    AnsweringDialogs dialogs;
+    ScriptedDialogs dialogs;
     RecordingBoxes boxes;
     TempFolder dir;
     std::unique_ptr<TFQuorvane> window;
@@ -131,7 +75,7 @@ class WindowStress : public ::testing::Test {
 
 TEST_F(WindowStress, UnpluggedMidDumpKeepsWhatArrivedAndSaysTheLinkBroke) {
     InstrumentSim sim;
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     const std::string dump = LinesOf(2500);
     SetPort(sim.PortPath());
     // Long enough that silence never ends this receive: the unplugging does.
@@ -162,7 +106,7 @@ TEST_F(WindowStress, UnpluggedMidDumpKeepsWhatArrivedAndSaysTheLinkBroke) {
     EXPECT_TRUE(link->Panel1->isEnabled());
 
     // What arrived can be saved.
-    dialogs.names.push_back(QString::fromStdString(dir / "raw.txt"));
+    dialogs.answers.push_back(QString::fromStdString(dir / "raw.txt"));
     link->Button2Click();
     EXPECT_TRUE(ReadWholeFile(dir / "raw.txt") == "earlier\r\n" + dump);
 }
@@ -255,7 +199,7 @@ TEST_F(WindowStress, TimeOutsOutsideTheRangeStopBothCommandsBeforeThePortOpens) 
 // Leading blanks are allowed before the number: " 5" is five seconds.
 TEST_F(WindowStress, TimeOutWithALeadingBlankWorksForBothCommands) {
     InstrumentSim sim;
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     SetPort(sim.PortPath());
     link->ETimeOut->setText(" 5");
     {
@@ -272,7 +216,7 @@ TEST_F(WindowStress, TimeOutWithALeadingBlankWorksForBothCommands) {
     // The receive takes the dump; the operator cancels rather than wait out
     // the five seconds of silence, and the bytes of the read under way stay.
     sim.ResetPortSettings();
-    NoSoftwareFlow(sim);
+    sim.NoSoftwareFlow();
     const std::string dump = LinesOf(1500);
     QTimer operatorHand;
     QObject::connect(&operatorHand, &QTimer::timeout, [&] {
@@ -328,7 +272,7 @@ TEST_F(WindowStress, BigDumpFromAFileArrivesWholeAndSavesRaw) {
     link->Memo1->ensureCursorVisible();
     EXPECT_FALSE(link->Memo1->viewport()->grab().isNull());
 
-    dialogs.names.push_back(QString::fromStdString(dir / "raw.txt"));
+    dialogs.answers.push_back(QString::fromStdString(dir / "raw.txt"));
     link->Button2Click();
     EXPECT_TRUE(boxes.errors.empty());
     const std::string saved = ReadWholeFile(dir / "raw.txt");

@@ -60,6 +60,12 @@ void InstrumentSim::SetPortSettings(const termios& settings) {
 
 void InstrumentSim::ResetPortSettings() { SetPortSettings(m_initialSettings); }
 
+void InstrumentSim::NoSoftwareFlow() {
+    termios t = PortSettings();
+    t.c_iflag &= ~(IXON | IXOFF);
+    SetPortSettings(t);
+}
+
 bool InstrumentSim::WaitForSetUp(const std::atomic<bool>* stop) const {
     for (;;) {
         const termios t = PortSettings();

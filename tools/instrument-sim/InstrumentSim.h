@@ -39,6 +39,8 @@ class InstrumentSim {
     // Gives the port back the settings it had when the pair was made (cooked,
     // with echo), so that WaitForSetUp sees the next program's set-up.
     void ResetPortSettings();
+    // Software flow control off on the port: XON and XOFF in a dump are data.
+    void NoSoftwareFlow();
 
     // Waits until a program has set the port up for a raw link (canonical
     // input and echo both off) or until *stop becomes true; false then.
