@@ -61,6 +61,17 @@ struct Mantissa {
     std::size_t Size() const { return intLen + fracLen; }
 };
 
+// digits * 10^k for |k| <= kMaxExactPow10: one correctly rounded operation on
+// exact operands.
+Real Scaled(std::uint64_t digits, long long k, bool negative) {
+    Real r = static_cast<Real>(digits);
+    if (k > 0)
+        r *= kPow10R[k];
+    else if (k < 0)
+        r /= kPow10R[-k];
+    return negative ? -r : r;
+}
+
 std::optional<Real> Convert(const Mantissa& m, long long exponent, bool negative) {
     const std::size_t total = m.Size();
     std::size_t first = 0;
@@ -81,15 +92,7 @@ std::optional<Real> Convert(const Mantissa& m, long long exponent, bool negative
             digits *= kPow10U[k - kMaxExactPow10];
             k = kMaxExactPow10;
         }
-        if (k >= -kMaxExactPow10 && k <= kMaxExactPow10) {
-            // One correctly rounded operation on exact operands.
-            Real r = static_cast<Real>(digits);
-            if (k > 0)
-                r *= kPow10R[k];
-            else if (k < 0)
-                r /= kPow10R[-k];
-            return negative ? -r : r;
-        }
+        if (k >= -kMaxExactPow10 && k <= kMaxExactPow10) return Scaled(digits, k, negative);
     }
 
     char buf[kMaxSlowDigits + 32];  // digits, sign, sticky 1, exponent, NUL
@@ -260,14 +263,8 @@ std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) 
         // operation, the same value Convert finds after taking off zeros.
         const long long scale = exponent - static_cast<long long>(m.fracLen);
         if (sum == 0) return negative ? -Real(0) : Real(0);
-        if (scale >= -kMaxExactPow10 && scale <= kMaxExactPow10) {
-            Real r = static_cast<Real>(sum);
-            if (scale > 0)
-                r *= kPow10R[scale];
-            else if (scale < 0)
-                r /= kPow10R[-scale];
-            return negative ? -r : r;
-        }
+        if (scale >= -kMaxExactPow10 && scale <= kMaxExactPow10)
+            return Scaled(sum, scale, negative);
     }
     return Convert(m, exponent, negative);
 }

@@ -32,18 +32,9 @@
 
 namespace {
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public WindowFixture {
   protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
-    void SetUp() override {
-        window = std::make_unique<TFQuorvane>();
-        link = window->FTotalLink1;
-        link->SetFileDialogs(&dialogs);
-        link->SetMessageBoxes(&boxes);
-    }
-
     void PutReceived(const std::string& bytes) { ChunkAppender(*link->Memo1).Append(bytes); }
-    std::string Bytes(QPlainTextEdit* area) { return AreaBytes(*area, "area", "saved"); }
     void Answer(const std::string& fileName) {
         dialogs.answers.push_back(QString::fromStdString(fileName));
     }
@@ -52,11 +43,7 @@ class WindowTest : public ::testing::Test {
         EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front().toStdString();
     }
 
-    ScriptedDialogs dialogs;
-    RecordingBoxes boxes;
     TempDir dir;
-    std::unique_ptr<TFQuorvane> window;
-    TFTotalLink* link = nullptr;
 };
 
 // ---- the window as it opens ---------------------------------------------

@@ -2,12 +2,16 @@
 // What the window tests share: the application object, dialogs that answer
 // from a script, message boxes that record, and a temporary folder.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QString>
 #include <atomic>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -16,6 +20,9 @@
 
 #include "Dialogs.h"
 #include "InstrumentSim.h"
+#include "TextArea.h"
+#include "UFTotalLink.h"
+#include "UFmain.h"
 
 inline void EnsureApplication() {
     static int argc = 1;
@@ -79,6 +86,25 @@ class RecordingBoxes : public MessageBoxes {
     std::vector<QString> errors;
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ShowError(const QString& text) override { errors.push_back(text); }
+};
+
+// A fresh main window per test, its link panel answering through the scripted
+// dialogs and recording its message boxes.
+class WindowFixture : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() { EnsureApplication(); }
+    void SetUp() override {
+        window = std::make_unique<TFQuorvane>();
+        link = window->FTotalLink1;
+        link->SetFileDialogs(&dialogs);
+        link->SetMessageBoxes(&boxes);
+    }
+    std::string Bytes(QPlainTextEdit* area) { return AreaBytes(*area, "area", "saved"); }
+
+    ScriptedDialogs dialogs;
+    RecordingBoxes boxes;
+    std::unique_ptr<TFQuorvane> window;
+    TFTotalLink* link = nullptr;
 };
 
 class TempDir {

@@ -50,25 +50,13 @@ bool LineIsEmpty(InstrumentSim& sim) {
     return ioctl(sim.PortFd(), FIONREAD, &queued) == 0 && queued == 0;
 }
 
-class WindowStress : public ::testing::Test {
+class WindowStress : public WindowFixture {
   protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
-    void SetUp() override {
-        window = std::make_unique<TFQuorvane>();
-        link = window->FTotalLink1;
-        link->SetFileDialogs(&dialogs);
-        link->SetMessageBoxes(&boxes);
-    }
     void SetPort(const std::string& port) {
         link->ComboBox1->setEditText(QString::fromStdString(port));
     }
-    std::string Bytes(QPlainTextEdit* area) { return AreaBytes(*area, "area", "saved"); }
 
-    ScriptedDialogs dialogs;
-    RecordingBoxes boxes;
     TempFolder dir;
-    std::unique_ptr<TFQuorvane> window;
-    TFTotalLink* link = nullptr;
 };
 
 // ---- the line breaks off ---------------------------------------------------
