@@ -61,6 +61,13 @@ struct Mantissa {
     std::size_t Size() const { return intLen + fracLen; }
 };
 
+// Moves `p` past the leading spaces and an optional sign; true for "-".
+bool SkipBlanksAndSign(const char*& p, const char* end) {
+    while (p < end && *p == ' ') ++p;
+    if (p < end && (*p == '+' || *p == '-')) return *p++ == '-';
+    return false;
+}
+
 // digits * 10^k for |k| <= kMaxExactPow10: one correctly rounded operation on
 // exact operands.
 Real Scaled(std::uint64_t digits, long long k, bool negative) {
@@ -224,12 +231,7 @@ NotANumber::NotANumber(std::string_view text)
 std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) {
     const char* p = text.data();
     const char* const end = p + text.size();
-    while (p < end && *p == ' ') ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipBlanksAndSign(p, end);
     // The digits are gathered as they are checked; the sum is only used when
     // there are at most 19 of them, so its wrapping on longer texts is harmless.
     std::uint64_t sum = 0;
@@ -337,12 +339,7 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
 
     const char* p = text.data();
     const char* const end = p + text.size();
-    while (p < end && *p == ' ') ++p;
-    bool negative = false;
-    if (p < end && (*p == '+' || *p == '-')) {
-        negative = *p == '-';
-        ++p;
-    }
+    const bool negative = SkipBlanksAndSign(p, end);
     // digits: a "0" to take a carry, the integer digits, the decimals
     // written, then the first digit dropped (or "0").
     char digits[kMaxText + 24];

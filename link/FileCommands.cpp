@@ -13,6 +13,12 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
                    char decimalSeparator) {
     OutputFile file(fileName);
     std::string line;  // reused: one allocation for the whole file
+    auto writeLine = [&](std::string_view code) {
+        line += ',';
+        line += code;
+        line += ",\r\n";
+        file.Write(line);
+    };
     const bool fixedFields = kind != InstrumentKind::Leica;
     ForEachLine(receivedText, [&](std::string_view text) {
         if (fixedFields) {
@@ -21,33 +27,23 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
             // more than 18 digits, not a number) goes the long way below.
             const auto fields = InstrumentLineFields(text, kind);
             if (!fields) return;
-            line.clear();
-            line += fields->Name;
+            line.assign(fields->Name);
             line += ',';
             if (AppendFixedFromText(line, fields->X, 3, decimalSeparator) &&
                 (line += ',', AppendFixedFromText(line, fields->Y, 3, decimalSeparator)) &&
                 (line += ',', AppendFixedFromText(line, fields->Z, 3, decimalSeparator))) {
-                line += ',';
-                line += fields->Code;
-                line += ",\r\n";
-                file.Write(line);
+                writeLine(fields->Code);
                 return;
             }
         }
         const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
         if (!point) return;
-        line.clear();
-        line += point->Name;
-        line += ',';
-        AppendFixed(line, point->X, 3, decimalSeparator);
-        line += ',';
-        AppendFixed(line, point->Y, 3, decimalSeparator);
-        line += ',';
-        AppendFixed(line, point->Z, 3, decimalSeparator);
-        line += ',';
-        line += point->Code;
-        line += ",\r\n";
-        file.Write(line);
+        line.assign(point->Name);
+        for (const Real value : {point->X, point->Y, point->Z}) {
+            line += ',';
+            AppendFixed(line, value, 3, decimalSeparator);
+        }
+        writeLine(point->Code);
     });
     file.Commit();
 }
