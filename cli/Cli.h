@@ -10,7 +10,7 @@
 // A command line that the tool cannot use; main prints it with the usage hint
 // and exits 2.
 class CliUsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

@@ -132,16 +132,18 @@ int RunCoord(const std::vector<std::string>& words) {
     return RunExport(words, "coord [--instrument KIND] INPUT OUTPUT",
                      "Writes one line \"name,x,y,z,code,\" for every point that INPUT's lines\n"
                      "hold in the instrument's format; lines that hold no point are skipped.\n",
-                     true, [](const std::string& path, const std::string& input, InstrumentKind kind,
-                              char sep) { SaveCoordFile(path, input, kind, sep); });
+                     true,
+                     [](const std::string& path, const std::string& input, InstrumentKind kind,
+                        char sep) { SaveCoordFile(path, input, kind, sep); });
 }
 
 int RunDxf(const std::vector<std::string>& words) {
     return RunExport(words, "dxf [--instrument KIND] INPUT OUTPUT",
                      "Writes a DXF drawing with a POINT and the name, height and code TEXTs\n"
                      "of every point that INPUT's lines hold in the instrument's format.\n",
-                     true, [](const std::string& path, const std::string& input, InstrumentKind kind,
-                              char sep) { SaveDxfFile(path, input, kind, sep); });
+                     true,
+                     [](const std::string& path, const std::string& input, InstrumentKind kind,
+                        char sep) { SaveDxfFile(path, input, kind, sep); });
 }
 
 int RunAngle(const std::vector<std::string>& words) {
@@ -149,8 +151,9 @@ int RunAngle(const std::vector<std::string>& words) {
                      "Writes the angle list of a Pentax CSV dump: one value of each line from\n"
                      "the third on, each followed by three blanks, a line break after each\n"
                      "\"PPD\" record. The file is empty unless KIND is pentax.\n",
-                     true, [](const std::string& path, const std::string& input, InstrumentKind kind,
-                              char) { SaveAngFile(path, input, static_cast<std::uint16_t>(kind)); });
+                     true,
+                     [](const std::string& path, const std::string& input, InstrumentKind kind,
+                        char) { SaveAngFile(path, input, static_cast<std::uint16_t>(kind)); });
 }
 
 int RunRaw(const std::vector<std::string>& words) {
@@ -162,8 +165,7 @@ int RunRaw(const std::vector<std::string>& words) {
     }
     NeedPositional(args, 2);
     const std::string input = ReadInput(args.positional[0]);
-    WithOutputPath(args.positional[1],
-                   [&](const std::string& path) { SaveRawFile(path, input); });
+    WithOutputPath(args.positional[1], [&](const std::string& path) { SaveRawFile(path, input); });
     return 0;
 }
 

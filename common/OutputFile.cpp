@@ -110,9 +110,7 @@ void OutputFile::Commit() {
     m_committed = true;
 }
 
-void OutputFile::Fail(const char* what, int err) {
-    throw FileError(Describe(what, m_path, err));
-}
+void OutputFile::Fail(const char* what, int err) { throw FileError(Describe(what, m_path, err)); }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
     OutputFile file(path);

@@ -12,12 +12,12 @@
 // file and the system's reason, e.g.
 // "Cannot write file \"/home/me/a.txt\": No space left on device".
 class FileError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class OutputFile {
-public:
+  public:
     // Creates the temporary file beside `path`. Throws FileError
     // ("Cannot create file ...") when the folder does not allow it.
     explicit OutputFile(std::string path);
@@ -35,7 +35,7 @@ public:
 
     const std::string& path() const { return m_path; }
 
-private:
+  private:
     void Flush();
     [[noreturn]] void Fail(const char* what, int err);
 

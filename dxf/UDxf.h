@@ -16,7 +16,7 @@ class OutputFile;
 std::string FormatDxfReal(double value);
 
 class mDxf {
-public:
+  public:
     // Layer (group 8) and colour (group 62) of every following entity.
     std::string Layer = "0";
     std::int32_t Color = 256;
@@ -34,6 +34,6 @@ public:
     // Writes the section end and EOF and puts the file in place. Throws FileError.
     void EndFile();
 
-private:
+  private:
     std::unique_ptr<OutputFile> m_file;
 };

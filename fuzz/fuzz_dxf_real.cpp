@@ -24,8 +24,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // standard library, rounded half up at the 15th digit.
 std::string Reference(double value) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<long double>(value)),
-                                   std::chars_format::scientific, 17);
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(static_cast<long double>(value)),
+                      std::chars_format::scientific, 17);
     std::string digits;
     const char* p = buf;
     for (; p < res.ptr && *p != 'e'; ++p)

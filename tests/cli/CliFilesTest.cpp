@@ -21,7 +21,7 @@ struct CliRun {
 };
 
 class CliFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "qv-cli-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -99,13 +99,15 @@ TEST_F(CliFiles, DxfAndRawAndAngle) {
 }
 
 TEST_F(CliFiles, ConvertStopsAtABadLineAndKeepsTheRecordsBefore) {
-    Put("list.txt", "N52 29654.576 30806.140 178.436 T\r\n\r\nP2 1 2 3\r\nP3 1 2OO 3\r\nP4 1 2 3\r\n");
+    Put("list.txt",
+        "N52 29654.576 30806.140 178.436 T\r\n\r\nP2 1 2 3\r\nP3 1 2OO 3\r\nP4 1 2 3\r\n");
     CliRun run = Cli("convert list.txt up.txt");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "'2OO' is not a valid floating point value\n");
-    EXPECT_EQ(Get("up.txt"),
-              "08TP             N5229654.5760      30806.1400      178.4360        T               \r\n"
-              "08TP              P21.0000          2.0000          3.0000                          \r\n");
+    EXPECT_EQ(
+        Get("up.txt"),
+        "08TP             N5229654.5760      30806.1400      178.4360        T               \r\n"
+        "08TP              P21.0000          2.0000          3.0000                          \r\n");
 }
 
 TEST_F(CliFiles, ImportAppendsAsToTheReceivedLines) {

@@ -1,5 +1,3 @@
-#include "OutputFile.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,12 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "OutputFile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class OutputFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "qv-out-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);

@@ -1,9 +1,9 @@
-#include "TextLines.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "TextLines.h"
 
 namespace {
 
@@ -54,8 +54,14 @@ TEST(TextLines, TrimmedRemovesControlCharactersAndSpacesOnly) {
         {"   ", ""},
         {" \t\r\n\x01P1\x1f ", "P1"},
         {"  A  B  ", "A  B"},
-        {"\x7f" "A\x7f", "\x7f" "A\x7f"},  // DEL is above 32
-        {"\xa0" "A", "\xa0" "A"},          // so is a Latin-1 no-break space
+        {"\x7f"
+         "A\x7f",
+         "\x7f"
+         "A\x7f"},  // DEL is above 32
+        {"\xa0"
+         "A",
+         "\xa0"
+         "A"},  // so is a Latin-1 no-break space
         {std::string("\0A\0", 3), "A"},
     };
     for (const auto& c : cases) EXPECT_EQ(Trimmed(c.text), c.trimmed) << c.text;

@@ -13,12 +13,12 @@
 
 // "Save Coord File": "%s,%0.3f,%0.3f,%0.3f,%s,%s" CR LF per point that
 // ParseInstrumentLine finds under `kind`. Zero bytes when none.
-void SaveCoordFile(const std::string& fileName, std::string_view receivedText,
-                   InstrumentKind kind, char decimalSeparator);
+void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
+                   char decimalSeparator);
 
 // "Save DXF File": a POINT and the Name, Height and Code TEXTs per point.
-void SaveDxfFile(const std::string& fileName, std::string_view receivedText,
-                 InstrumentKind kind, char decimalSeparator);
+void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
+                 char decimalSeparator);
 
 // "Save Raw File": the text exactly as given.
 void SaveRawFile(const std::string& fileName, std::string_view receivedText);
