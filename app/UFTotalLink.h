@@ -6,7 +6,6 @@
 
 #include <QFrame>
 #include <QString>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,13 +94,6 @@ class TFTotalLink : public QFrame {
         const QString& suffix,
         const std::function<void(const std::string& fileName, const std::string& text)>& save);
     std::string ReceivedBytes(const QString& verb) const;
-    // Runs `work` on a worker thread behind a modal progress dialog with a
-    // Cancel button; returns once it has ended. Every tick, `drain` takes what
-    // the work has handed over and `poll` gives the dialog's text; `drain`
-    // runs once more at the end.
-    void RunWithProgress(const QString& title, const std::function<void()>& work,
-                         const std::function<QString()>& poll, std::atomic<bool>& cancel,
-                         const std::function<void()>& drain);
 
     std::unique_ptr<WidgetFileDialogs> m_ownDialogs;
     std::unique_ptr<WidgetMessageBoxes> m_ownBoxes;

@@ -142,6 +142,25 @@ class AppendFile {
     int m_fd = -1;
 };
 
+// Says what happened as the window does: the headline on `say` as the
+// command's result, the rest on standard error. Gives the exit status.
+int ReportOutcome(const LinkOutcome& outcome, std::ostream& say) {
+    const LinkReport report = LinkReportOf(outcome);
+    if (!report.headline.empty()) say << report.headline << std::endl;
+    if (!report.detail.empty()) std::cerr << report.detail << "\n";
+    switch (outcome.end) {
+        case LinkEnd::Completed:
+            return 0;
+        case LinkEnd::NotAvailable:
+            return kExitNotAvailable;
+        case LinkEnd::Cancelled:
+            return kExitCancelled;
+        case LinkEnd::Broke:
+            break;
+    }
+    return 1;
+}
+
 }  // namespace
 
 int RunReceive(const std::vector<std::string>& words) {
@@ -164,28 +183,10 @@ int RunReceive(const std::vector<std::string>& words) {
     std::ostream& say = output == "-" ? std::cerr : std::cout;
     AppendFile file(output);
     InterruptCancels interrupts;
-    const ReceiveResult result = ReceiveFromPort(
-        port, baud, timeOut, [&](std::string_view chunk) { file.Append(chunk); }, &g_interrupted);
+    const LinkOutcome outcome = ReceiveDump(
+        {port, baud}, timeOut, [&](std::string_view chunk) { file.Append(chunk); }, &g_interrupted);
     file.Close();
-
-    if (!result.available) {
-        say << kPortNotAvailable << std::endl;
-        std::cerr << "Cannot open port \"" << port << "\": " << result.unavailableReason << "\n";
-        return kExitNotAvailable;
-    }
-    say << kPortAvailable << std::endl;
-    if (result.nulBytesDropped != 0)
-        std::cerr << result.nulBytesDropped << " NUL byte(s) left out of the dump\n";
-    if (result.linkBroke) {
-        std::cerr << "The link on port \"" << port << "\" broke off after " << result.bytesReceived
-                  << " bytes: " << result.brokeReason << "\n";
-        return 1;
-    }
-    if (result.cancelled) {
-        std::cerr << "Interrupted after " << result.bytesReceived << " bytes\n";
-        return kExitCancelled;
-    }
-    return 0;
+    return ReportOutcome(outcome, say);
 }
 
 int RunSend(const std::vector<std::string>& words) {
@@ -196,7 +197,9 @@ int RunSend(const std::vector<std::string>& words) {
                   "UPLOAD",
                   "Transmits the upload frame to the instrument: the header, the bytes of\n"
                   "UPLOAD (\"-\" for standard input; usually the records of 'convert'), the\n"
-                  "trailer, ETX, their byte count in decimal, LF, CR. Nothing is read back.\n\n" +
+                  "trailer, ETX, their byte count in decimal, LF, CR. Nothing is read back.\n"
+                  "Then prints \"Sent N bytes, R records\" (R: the lines of UPLOAD that are\n"
+                  "\"08TP\" records), or \"Port not Available\".\n\n" +
                       std::string(kExitText),
                   std::string(kLinkOptions) + kFrameOptions))
         return 0;
@@ -210,26 +213,9 @@ int RunSend(const std::vector<std::string>& words) {
     const std::string upload = ReadInput(args.positional[0]);
 
     InterruptCancels interrupts;
-    const SendResult result =
-        SendToPort(port, baud, timeOut, header, upload, trailer, {}, &g_interrupted);
-    if (!result.available) {
-        std::cout << kPortNotAvailable << std::endl;
-        std::cerr << "Cannot open port \"" << port << "\": " << result.unavailableReason << "\n";
-        return kExitNotAvailable;
-    }
-    if (result.linkBroke) {
-        std::cerr << "The transmission on port \"" << port << "\" stopped after "
-                  << result.bytesSent << " of " << result.frameSize
-                  << " bytes: " << result.brokeReason << "\n";
-        return 1;
-    }
-    if (result.cancelled) {
-        std::cerr << "Interrupted after " << result.bytesSent << " of " << result.frameSize
-                  << " bytes\n";
-        return kExitCancelled;
-    }
-    std::cout << "Sent " << result.bytesSent << " bytes" << std::endl;
-    return 0;
+    const LinkOutcome outcome =
+        SendUpload({port, baud}, timeOut, header, upload, trailer, {}, &g_interrupted);
+    return ReportOutcome(outcome, std::cout);
 }
 
 int RunFrame(const std::vector<std::string>& words) {

@@ -126,7 +126,7 @@ TEST_F(CliLink, SendPutsTheFrameOnTheLine) {
     Put("upload.txt", DefaultUploadLines());
     EXPECT_EQ(Run({"send", "--port", sim.PortPath(), "--baud", "19200", P("upload.txt")}), 0)
         << m_err;
-    EXPECT_EQ(m_out, "Sent 1349 bytes\n");
+    EXPECT_EQ(m_out, "Sent 1349 bytes, 13 records\n");
     const std::string line = recorder.WaitForBytes(1349);
     EXPECT_TRUE(line == BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(),
                                          DefaultUploadTrailer()));

@@ -17,6 +17,7 @@
 #include "InstrumentLine.h"
 #include "InstrumentSim.h"
 #include "OutputFile.h"
+#include "ScriptedPort.h"
 #include "SerialLink.h"
 
 namespace fs = std::filesystem;
@@ -34,29 +35,48 @@ std::string DumpOf(std::size_t size) {
 }
 
 struct Received {
-    ReceiveResult result;
-    std::vector<std::size_t> chunkSizes;
+    LinkOutcome result;
+    std::vector<std::size_t> readSizes;  // what each read of the port gave
     std::string bytes;
 };
 
-// Runs ReceiveFromPort on a thread of its own; `onChunk` (optional) is also
-// called with each chunk, on that thread.
+// Opens the port as the link does and runs ReceiveFromPort on a thread of its
+// own; `onChunk` (optional) is also called with each piece, on that thread.
 std::future<Received> ReceiveAsync(const std::string& port, const std::string& timeOut,
                                    const std::atomic<bool>* cancel = nullptr,
                                    std::uint16_t baud = 9600,
                                    std::function<void(std::string_view)> onChunk = {}) {
     return std::async(std::launch::async, [=] {
         Received r;
+        SerialOpenFailure why;
+        auto opened = OpenLinkPort(port, baud, timeOut, &why);
+        if (!opened) {
+            r.result.end = LinkEnd::NotAvailable;
+            r.result.reason = why.reason;
+            return r;
+        }
+        LoggedPort logged(*opened);
         r.result = ReceiveFromPort(
-            port, baud, timeOut,
+            logged,
             [&](std::string_view chunk) {
-                r.chunkSizes.push_back(chunk.size());
                 r.bytes.append(chunk);
                 if (onChunk) onChunk(chunk);
             },
             cancel);
+        opened->Close();
+        r.readSizes = logged.ReadCounts();
         return r;
     });
+}
+
+LinkOutcome Receive(const std::string& port, const std::string& timeOut, const ChunkSink& sink) {
+    return ReceiveDump({port, 9600}, timeOut, sink);
+}
+
+LinkOutcome Send(const std::string& port, const std::string& timeOut, std::string_view header,
+                 std::string_view upload, std::string_view trailer,
+                 const SendProgress& progress = {}) {
+    return SendUpload({port, 9600}, timeOut, header, upload, trailer, progress);
 }
 
 // The port opens again, and no one has left the tty's exclusive flag set
@@ -210,10 +230,10 @@ TEST(SerialPortTest, BadNamesAreNotAvailable) {
         EXPECT_EQ(OpenSerialPort(name, &why), nullptr) << name;
         EXPECT_FALSE(why.reason.empty());
         bool called = false;
-        const ReceiveResult r = ReceiveFromPort(name, 9600, "5", [&](auto) { called = true; });
-        EXPECT_FALSE(r.available);
+        const LinkOutcome r = Receive(name, "5", [&](auto) { called = true; });
+        EXPECT_FALSE(r.Available());
         EXPECT_FALSE(called);
-        EXPECT_FALSE(SendToPort(name, 9600, "5", "h", "u", "t").available);
+        EXPECT_FALSE(Send(name, "5", "h", "u", "t").Available());
     }
 }
 
@@ -252,8 +272,8 @@ TEST_P(SerialSetUpTest, PortIsSetTo8N1RawKeepingParityModeAndFlowControl) {
     const termios t = sim.PortSettings();
     cancel = true;
     const Received r = receive.get();
-    EXPECT_TRUE(r.result.available);
-    EXPECT_TRUE(r.result.cancelled);
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_EQ(r.result.end, LinkEnd::Cancelled);
 
     EXPECT_EQ(cfgetospeed(&t), GetParam().code);
     EXPECT_EQ(cfgetispeed(&t), GetParam().code);
@@ -282,11 +302,11 @@ TEST_F(SerialLinkTest, DumpWithoutPauseArrivesIn1000ByteChunksByteExact) {
     ASSERT_EQ(sim.Play(dump), dump.size());
     const Received r = receive.get();
 
-    EXPECT_TRUE(r.result.available);
-    EXPECT_FALSE(r.result.linkBroke);
-    EXPECT_FALSE(r.result.cancelled);
-    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{1000, 1000, 500}));
-    EXPECT_EQ(r.result.bytesReceived, 2500u);
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_NE(r.result.end, LinkEnd::Broke);
+    EXPECT_NE(r.result.end, LinkEnd::Cancelled);
+    EXPECT_EQ(r.readSizes, (std::vector<std::size_t>{1000, 1000, 500}));
+    EXPECT_EQ(r.result.bytes, 2500u);
     EXPECT_TRUE(r.bytes == dump);
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
@@ -301,10 +321,11 @@ TEST_F(SerialLinkTest, DumpOfAnExactMultipleOf1000BytesEndsOnSilence) {
     ASSERT_EQ(sim.Play(dump), dump.size());
     const Received r = receive.get();
 
-    EXPECT_TRUE(r.result.available);
-    EXPECT_FALSE(r.result.cancelled);
-    EXPECT_FALSE(r.result.linkBroke);
-    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{1000, 1000}));
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_NE(r.result.end, LinkEnd::Cancelled);
+    EXPECT_NE(r.result.end, LinkEnd::Broke);
+    // The read after the last full one ends empty, on silence.
+    EXPECT_EQ(r.readSizes, (std::vector<std::size_t>{1000, 1000, 0}));
     EXPECT_TRUE(r.bytes == dump);
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
@@ -317,26 +338,9 @@ TEST_F(SerialLinkTest, PauseLongerThanTheTimeOutEndsTheReceive) {
     // The rest comes only after the receive has ended: the pause outlasts it.
     const Received r = receive.get();
     sim.Play("after the pause\r\n");
-    EXPECT_TRUE(r.result.available);
+    EXPECT_TRUE(r.result.Available());
     EXPECT_EQ(r.bytes, first);
-    EXPECT_EQ(r.chunkSizes.size(), 1u);
-}
-
-TEST_F(SerialLinkTest, NulByteIsDroppedAloneNotTheRestOfItsChunk) {
-    std::string dump = DumpOf(1500);
-    dump[10] = '\0';
-    dump[1200] = '\0';
-    std::string expected = dump;
-    expected.erase(1200, 1);
-    expected.erase(10, 1);
-    sim.NoSoftwareFlow();
-    auto receive = ReceiveAsync(sim.PortPath(), "1");
-    ASSERT_TRUE(sim.WaitForSetUp());
-    sim.Play(dump);
-    const Received r = receive.get();
-    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{999, 499}));
-    EXPECT_EQ(r.result.nulBytesDropped, 2u);
-    EXPECT_TRUE(r.bytes == expected);
+    EXPECT_EQ(r.readSizes.size(), 1u);
 }
 
 TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
@@ -347,8 +351,8 @@ TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
     // Refused although this test may run as root: the lock on the device does it.
     EXPECT_EQ(OpenSerialPort(sim.PortPath(), &why), nullptr);
     EXPECT_EQ(why.reason, "held by another program");
-    EXPECT_FALSE(ReceiveFromPort(sim.PortPath(), 9600, "5", {}).available);
-    EXPECT_FALSE(SendToPort(sim.PortPath(), 9600, "5", "h", "u", "t").available);
+    EXPECT_FALSE(Receive(sim.PortPath(), "5", {}).Available());
+    EXPECT_FALSE(Send(sim.PortPath(), "5", "h", "u", "t").Available());
 
     holder->Close();
     // Neither the lock nor the tty's exclusive flag outlives the close.
@@ -358,14 +362,13 @@ TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
 TEST_F(SerialLinkTest, BadTimeOutTextFailsAndLeavesThePortFree) {
     for (const std::string text : {"abc", "", "0"}) {
         bool called = false;
-        EXPECT_THROW(ReceiveFromPort(sim.PortPath(), 9600, text, [&](auto) { called = true; }),
-                     InvalidTimeOut);
+        EXPECT_THROW(Receive(sim.PortPath(), text, [&](auto) { called = true; }), InvalidTimeOut);
         EXPECT_FALSE(called);
-        EXPECT_THROW(SendToPort(sim.PortPath(), 9600, text, "h", "u", "t"), InvalidTimeOut);
+        EXPECT_THROW(Send(sim.PortPath(), text, "h", "u", "t"), InvalidTimeOut);
         EXPECT_TRUE(PortIsFree(sim.PortPath())) << text;
     }
     try {
-        ReceiveFromPort(sim.PortPath(), 9600, "abc", {});
+        Receive(sim.PortPath(), "abc", {});
     } catch (const InvalidTimeOut& e) {
         EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
     }
@@ -388,9 +391,9 @@ TEST_F(SerialLinkTest, FarSideClosingMidDumpKeepsWhatWasRead) {
     sim.CloseLine();
     const Received r = receive.get();
 
-    EXPECT_TRUE(r.result.available);
-    EXPECT_TRUE(r.result.linkBroke);
-    EXPECT_FALSE(r.result.brokeReason.empty());
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_EQ(r.result.end, LinkEnd::Broke);
+    EXPECT_FALSE(r.result.reason.empty());
     ASSERT_GE(r.bytes.size(), 1000u);
     EXPECT_TRUE(dump.compare(0, r.bytes.size(), r.bytes) == 0);
 }
@@ -412,8 +415,8 @@ TEST_F(SerialLinkTest, HangUpMidDumpKeepsWhatWasReadAndFreesThePort) {
         GTEST_SKIP() << "TIOCVHANGUP needs CAP_SYS_ADMIN";
     }
     const Received r = receive.get();
-    EXPECT_TRUE(r.result.available);
-    EXPECT_TRUE(r.result.linkBroke);
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_EQ(r.result.end, LinkEnd::Broke);
     EXPECT_TRUE(r.bytes == dump);
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
@@ -425,10 +428,10 @@ TEST_F(SerialLinkTest, CancelDuringTheFirstByteWaitClosesThePort) {
     EXPECT_FALSE(PortIsFree(sim.PortPath()));
     cancel = true;
     const Received r = receive.get();
-    EXPECT_TRUE(r.result.available);
-    EXPECT_TRUE(r.result.cancelled);
-    EXPECT_FALSE(r.result.linkBroke);
-    EXPECT_EQ(r.result.bytesReceived, 0u);
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_EQ(r.result.end, LinkEnd::Cancelled);
+    EXPECT_NE(r.result.end, LinkEnd::Broke);
+    EXPECT_EQ(r.result.bytes, 0u);
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
@@ -445,21 +448,20 @@ TEST_F(SerialLinkTest, CancelMidChunkKeepsTheBytesThatArrived) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     cancel = true;
     const Received r = receive.get();
-    EXPECT_TRUE(r.result.cancelled);
+    EXPECT_EQ(r.result.end, LinkEnd::Cancelled);
     EXPECT_EQ(r.bytes, part);
 }
 
 TEST_F(SerialLinkTest, SendWithTheDefaultsPutsTheWholeFrameOnTheLine) {
     LineRecorder recorder(sim.LineFd());
     std::vector<std::uint64_t> progress;
-    const SendResult s =
-        SendToPort(sim.PortPath(), 9600, "5", DefaultUploadHeader(), DefaultUploadLines(),
-                   DefaultUploadTrailer(),
-                   [&](std::uint64_t sent, std::uint64_t) { progress.push_back(sent); });
-    EXPECT_TRUE(s.available);
-    EXPECT_FALSE(s.linkBroke);
+    const LinkOutcome s = Send(
+        sim.PortPath(), "5", DefaultUploadHeader(), DefaultUploadLines(), DefaultUploadTrailer(),
+        [&](std::uint64_t sent, std::uint64_t) { progress.push_back(sent); });
+    EXPECT_TRUE(s.Available());
+    EXPECT_NE(s.end, LinkEnd::Broke);
     EXPECT_EQ(s.frameSize, 1349u);
-    EXPECT_EQ(s.bytesSent, 1349u);
+    EXPECT_EQ(s.bytes, 1349u);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 1349u);
 
@@ -475,9 +477,9 @@ TEST_F(SerialLinkTest, SendWithTheDefaultsPutsTheWholeFrameOnTheLine) {
 
 TEST_F(SerialLinkTest, SendOfThreeEmptyTextsPutsEtxZeroLfCr) {
     LineRecorder recorder(sim.LineFd());
-    const SendResult s = SendToPort(sim.PortPath(), 9600, "5", "", "", "");
-    EXPECT_TRUE(s.available);
-    EXPECT_EQ(s.bytesSent, 4u);
+    const LinkOutcome s = Send(sim.PortPath(), "5", "", "", "");
+    EXPECT_TRUE(s.Available());
+    EXPECT_EQ(s.bytes, 4u);
     EXPECT_EQ(recorder.WaitForBytes(4), std::string("\x03"
                                                     "0\n\r"));
 }
@@ -497,28 +499,27 @@ void HoldOutput(InstrumentSim& sim) {
 
 TEST_F(SerialLinkTest, SendHeldBackByFlowControlStopsAfterTheTimeOut) {
     HoldOutput(sim);
-    const SendResult s = SendToPort(sim.PortPath(), 9600, "1", "", DumpOf(50), "");
-    EXPECT_TRUE(s.available);
-    EXPECT_TRUE(s.linkBroke);
-    EXPECT_EQ(s.bytesSent, 0u);
-    EXPECT_EQ(s.brokeReason, "the line did not take the data in time");
+    const LinkOutcome s = Send(sim.PortPath(), "1", "", DumpOf(50), "");
+    EXPECT_TRUE(s.Available());
+    EXPECT_EQ(s.end, LinkEnd::Broke);
+    EXPECT_EQ(s.bytes, 0u);
+    EXPECT_EQ(s.reason, "the line did not take the data in time");
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
 TEST_F(SerialLinkTest, SendStopsWhenTheDeviceGoesMidway) {
     HoldOutput(sim);
-    auto send = std::async(std::launch::async, [&] {
-        return SendToPort(sim.PortPath(), 9600, "5", "", DumpOf(50), "");
-    });
+    auto send = std::async(std::launch::async,
+                           [&] { return Send(sim.PortPath(), "5", "", DumpOf(50), ""); });
     ASSERT_TRUE(sim.WaitForSetUp());
     sim.CloseLine();
-    const SendResult s = send.get();
-    EXPECT_TRUE(s.available);
-    EXPECT_TRUE(s.linkBroke);
-    EXPECT_EQ(s.brokeReason, "the device has gone");
-    EXPECT_LT(s.bytesSent, s.frameSize);
+    const LinkOutcome s = send.get();
+    EXPECT_TRUE(s.Available());
+    EXPECT_EQ(s.end, LinkEnd::Broke);
+    EXPECT_EQ(s.reason, "the device has gone");
+    EXPECT_LT(s.bytes, s.frameSize);
     // With its far side gone the port no longer opens.
-    EXPECT_FALSE(SendToPort(sim.PortPath(), 9600, "5", "", "x", "").available);
+    EXPECT_FALSE(Send(sim.PortPath(), "5", "", "x", "").Available());
 }
 
 // ---- a file in place of a port -----------------------------------------
@@ -534,12 +535,12 @@ TEST(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
         WriteWholeFile(path.string(), dump);
         std::vector<std::size_t> chunks;
         std::string got;
-        const ReceiveResult r = ReceiveFromPort(path.string(), 9600, "5", [&](std::string_view c) {
+        const LinkOutcome r = Receive(path.string(), "5", [&](std::string_view c) {
             chunks.push_back(c.size());
             got.append(c);
         });
-        EXPECT_TRUE(r.available);
-        EXPECT_FALSE(r.linkBroke);
+        EXPECT_TRUE(r.Available());
+        EXPECT_NE(r.end, LinkEnd::Broke);
         EXPECT_EQ(chunks, row.chunks) << row.size;
         EXPECT_TRUE(got == dump);
     }

@@ -84,10 +84,11 @@ TEST_F(WindowStress, UnpluggedMidDumpKeepsWhatArrivedAndSaysTheLinkBroke) {
         Player player(sim, dump);
         link->Button1Click();
     }
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].toStdString(), "Port Available\n\nThe link broke off after " +
-                                                   std::to_string(dump.size()) +
-                                                   " bytes: the device has gone");
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_EQ(boxes.warnings[0].toStdString(),
+              "Port Available\n\nThe link on \"" + sim.PortPath() + "\" broke off after " +
+                  std::to_string(dump.size()) + " bytes: the device has gone.");
+    EXPECT_TRUE(boxes.messages.empty());
     EXPECT_TRUE(boxes.errors.empty());
     EXPECT_TRUE(Bytes(link->Memo1) == "earlier\r\n" + dump);
     EXPECT_TRUE(LockIsFree(sim.PortFd()));
@@ -132,7 +133,8 @@ TEST_F(WindowStress, UnpluggedMidUploadSaysTheLinkBrokeAndKeepsTheTexts) {
     ASSERT_EQ(boxes.errors.size(), 1u);
     const QString error = boxes.errors[0];
     const QRegularExpression shape(QStringLiteral(
-        "^The transmission to (.*) broke off after (\\d+) of (\\d+) bytes: the device has gone$"));
+        "^The transmission to \"(.*)\" broke off after (\\d+) of (\\d+) bytes: the device has "
+        "gone.$"));
     const QRegularExpressionMatch match = shape.match(error);
     ASSERT_TRUE(match.hasMatch()) << error.toStdString();
     EXPECT_EQ(match.captured(1).toStdString(), sim.PortPath());
@@ -194,7 +196,9 @@ TEST_F(WindowStress, TimeOutWithALeadingBlankWorksForBothCommands) {
         LineRecorder line(sim.LineFd());
         link->Button7Click();
         EXPECT_TRUE(boxes.errors.empty());
-        EXPECT_TRUE(boxes.messages.empty());
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0], "Sent 1349 bytes, 13 records");
+        boxes.messages.clear();
         const std::string frame =
             BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(), DefaultUploadTrailer());
         EXPECT_TRUE(line.WaitForBytes(frame.size()) == frame);
@@ -219,8 +223,8 @@ TEST_F(WindowStress, TimeOutWithALeadingBlankWorksForBothCommands) {
         Player player(sim, dump);
         link->Button1Click();
     }
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].toStdString(),
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_EQ(boxes.warnings[0].toStdString(),
               "Port Available\n\nThe receive was cancelled after " + std::to_string(dump.size()) +
                   " bytes.");
     EXPECT_TRUE(Bytes(link->Memo1) == dump);
@@ -238,8 +242,10 @@ TEST_F(WindowStress, BigDumpFromAFileArrivesWholeAndSavesRaw) {
     SetPort(port);
     window->show();
     link->Button1Click();
+    const std::size_t nulBytes = dump.size() - WithoutNul(dump).size();
     ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0], "Port Available");
+    EXPECT_EQ(boxes.messages[0].toStdString(), "Port Available\n\n" + std::to_string(nulBytes) +
+                                                   " NUL bytes were left out of the dump.");
     EXPECT_TRUE(boxes.errors.empty());
 
     const std::string expected = AsAreaGivesItBack(WithoutNul(dump));
