@@ -330,6 +330,23 @@ TEST_F(SerialLinkTest, DumpOfAnExactMultipleOf1000BytesEndsOnSilence) {
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
+// A slow line: the bytes are handed on as they come, long before the read
+// that gathers them is full or falls silent.
+TEST_F(SerialLinkTest, SlowLineHandsTheBytesOnAsTheyCome) {
+    sim.NoSoftwareFlow();
+    const std::string dump = DumpOf(300);
+    std::vector<std::size_t> pieces;
+    auto receive = ReceiveAsync(sim.PortPath(), "1", nullptr, 1200,
+                                [&](std::string_view piece) { pieces.push_back(piece.size()); });
+    ASSERT_TRUE(sim.WaitForSetUp());
+    ASSERT_EQ(sim.Play(dump, 600), dump.size());
+    const Received r = receive.get();
+    EXPECT_EQ(r.result.end, LinkEnd::Completed);
+    EXPECT_EQ(r.readSizes, std::vector<std::size_t>{300}) << "one read, ended by silence";
+    EXPECT_GT(pieces.size(), 1u);
+    EXPECT_TRUE(r.bytes == dump);
+}
+
 TEST_F(SerialLinkTest, PauseLongerThanTheTimeOutEndsTheReceive) {
     const std::string first = "08TP first part\r\n";
     auto receive = ReceiveAsync(sim.PortPath(), "1");
