@@ -287,24 +287,26 @@ void TFTotalLink::Button8Click() {
 
 void TFTotalLink::Button1Click() {
     RunCommand([&] {
-        TakeLinkSettings(ComboBox1->currentText().toStdString(), RadioGroup2->ItemIndex());
+        TakeLinkSettings(m_linkSettings, ComboBox1->currentText().toStdString(),
+                         RadioGroup2->ItemIndex());
+        LinkProgress progress(window(), Panel1);
         const LinkOutcome outcome =
-            LinkProgress(window(), Panel1)
-                .Receive(CurrentLinkSettings(), ETimeOut->text().toStdString(), *Memo1);
+            progress.Receive(m_linkSettings, ETimeOut->text().toStdString(), *Memo1);
         ShowLinkReport(*m_boxes, LinkReportOf(outcome));
     });
 }
 
 void TFTotalLink::Button7Click() {
     RunCommand([&] {
-        TakeLinkSettings(ComboBox1->currentText().toStdString(), RadioGroup2->ItemIndex());
+        TakeLinkSettings(m_linkSettings, ComboBox1->currentText().toStdString(),
+                         RadioGroup2->ItemIndex());
         const QString verb = QStringLiteral("sent");
         const std::string header = AreaBytes(*mStarter, QStringLiteral("upload header"), verb);
         const std::string uploadText = AreaBytes(*Memo2, QStringLiteral("upload lines"), verb);
         const std::string trailer = AreaBytes(*mEnder, QStringLiteral("upload trailer"), verb);
-        const LinkOutcome outcome = LinkProgress(window(), Panel1)
-                                        .Send(CurrentLinkSettings(), ETimeOut->text().toStdString(),
-                                              header, uploadText, trailer);
+        LinkProgress progress(window(), Panel1);
+        const LinkOutcome outcome = progress.Send(m_linkSettings, ETimeOut->text().toStdString(),
+                                                  header, uploadText, trailer);
         ShowLinkReport(*m_boxes, LinkReportOf(outcome));
     });
 }

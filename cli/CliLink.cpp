@@ -1,4 +1,4 @@
-// The serial link commands of quorvane-cli: receive, send and frame.
+// The serial link commands of quorvane-cli: receive, send, frame and ports.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,6 +11,7 @@
 
 #include "Cli.h"
 #include "OutputFile.h"
+#include "PortNames.h"
 #include "SerialLink.h"
 
 namespace {
@@ -63,11 +64,7 @@ class InterruptCancels {
 
 bool PrintHelp(const CliArgs& args, const char* usage, const std::string& text,
                const std::string& options) {
-    if (!args.flags.count("--help")) return false;
-    std::cout << "Usage: quorvane-cli " << usage << "\n\n"
-              << text << "\nOptions:\n"
-              << options << "  --help            this text\n";
-    return true;
+    return PrintCommandHelp(args, usage, text, options + "  --help            this text\n");
 }
 
 std::uint16_t BaudRate(const CliArgs& args) {
@@ -81,12 +78,6 @@ std::uint16_t BaudRate(const CliArgs& args) {
 std::string PortName(const CliArgs& args) {
     if (!args.has("--port")) throw CliUsageError("--port NAME is needed");
     return args.get("--port", "");
-}
-
-void NeedPositional(const CliArgs& args, std::size_t count) {
-    if (args.positional.size() != count)
-        throw CliUsageError("expects " + std::to_string(count) + " file names, got " +
-                            std::to_string(args.positional.size()));
 }
 
 std::string Header(const CliArgs& args) {
@@ -230,5 +221,24 @@ int RunFrame(const std::vector<std::string>& words) {
     const std::string trailer = Trailer(args);
     const std::string upload = ReadInput(args.positional[0]);
     WriteOutput(args.positional[1], BuildUploadFrame(header, upload, trailer));
+    return 0;
+}
+
+int RunPorts(const std::vector<std::string>& words) {
+    const CliArgs args = ParseCliArgs(words, {"--dev"});
+    if (PrintHelp(args, "ports [--dev FOLDER]",
+                  "Lists the serial devices of this machine, one per line, as the window's\n"
+                  "port box offers them after \"COM1:\" to \"COM9:\": USB adapters by their\n"
+                  "stable names (serial/by-id), then ttyUSB and ttyACM devices that no such\n"
+                  "name points to. Any of them goes to --port.\n",
+                  "  --dev FOLDER      the device folder to look in; default /dev\n"))
+        return 0;
+    NeedPositional(args, 0);
+    const std::string folder = args.get("--dev", "/dev");
+    const std::vector<std::string> devices = ListSerialDevices(folder);
+    for (const std::string& device : devices) std::cout << device << "\n";
+    if (devices.empty())
+        std::cerr << "No USB serial device in " << folder
+                  << "; \"COM1:\" to \"COM9:\" name /dev/ttyS0 to /dev/ttyS8.\n";
     return 0;
 }

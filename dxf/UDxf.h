@@ -1,6 +1,9 @@
 #pragma once
 // The DXF writer: an ASCII DXF of one ENTITIES section of POINT and TEXT
 // entities, every line ended by CR LF.
+//
+// Names kept from the program's first, Delphi, unit: UDxf this unit (U: unit),
+// mDxf the writer class.
 
 #include <cstdint>
 #include <memory>

@@ -13,19 +13,10 @@ constexpr char kEtx = '\x03';
 
 }  // namespace
 
-LinkSettings& CurrentLinkSettings() {
-    static LinkSettings settings;
-    return settings;
-}
-
 void TakeLinkSettings(LinkSettings& settings, const std::string& portBoxText, int baudIndex) {
     settings.PortName = portBoxText;
     if (baudIndex >= 0 && baudIndex < static_cast<int>(kBaudRates.size()))
         settings.BaudRate = kBaudRates[static_cast<std::size_t>(baudIndex)];
-}
-
-void TakeLinkSettings(const std::string& portBoxText, int baudIndex) {
-    TakeLinkSettings(CurrentLinkSettings(), portBoxText, baudIndex);
 }
 
 std::int32_t ReadTimeOutSeconds(const std::string& timeOutText) {

@@ -24,13 +24,12 @@
 #include "LinkOutcome.h"
 #include "SerialPort.h"
 
+// The port and the baud rate of the link panel, replaced by every receive and
+// send command from the port box and the baud rate group before it opens the port.
 struct LinkSettings {
     std::string PortName = "COM1:";
     std::uint16_t BaudRate = 0;  // bits per second; 0 until settings are taken
 };
-
-// The program-wide settings, replaced by TakeLinkSettings. Use from one thread.
-LinkSettings& CurrentLinkSettings();
 
 // The items of the baud rate group, by index.
 inline constexpr std::array<std::uint16_t, 6> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400};
@@ -39,8 +38,6 @@ inline constexpr int kDefaultBaudIndex = 3;  // "9600"
 // PortName := `portBoxText` unchanged; BaudRate := kBaudRates[baudIndex], or
 // unchanged when the index is outside the table (-1: nothing selected).
 void TakeLinkSettings(LinkSettings& settings, const std::string& portBoxText, int baudIndex);
-// The same on CurrentLinkSettings().
-void TakeLinkSettings(const std::string& portBoxText, int baudIndex);
 
 // A time-out text that cannot be used. what() is the operator's message.
 class InvalidTimeOut : public std::runtime_error {

@@ -459,8 +459,10 @@ TEST_F(WindowTest, ReceivesADumpIntoTheReceivedLinesAndSavesItRaw) {
     EXPECT_EQ(boxes.messages[0], "Port Available");
     EXPECT_TRUE(boxes.errors.empty());
     EXPECT_EQ(Bytes(link->Memo1), dump);
-    EXPECT_EQ(CurrentLinkSettings().BaudRate, 19200);
-    EXPECT_EQ(CurrentLinkSettings().PortName, sim.PortPath());
+    EXPECT_EQ(link->CurrentLinkSettings().BaudRate, 19200);
+    EXPECT_EQ(link->CurrentLinkSettings().PortName, sim.PortPath());
+    // Each panel keeps its own.
+    EXPECT_EQ(TFTotalLink().CurrentLinkSettings().BaudRate, 0);
 
     Answer(dir / "raw.txt");
     link->Button2Click();
@@ -483,24 +485,6 @@ TEST_F(WindowTest, PortThatDoesNotOpenIsNotAvailable) {
     ASSERT_EQ(boxes.warnings.size(), 2u);
     EXPECT_EQ(boxes.warnings[1], expected);
     EXPECT_TRUE(boxes.messages.empty());
-}
-
-TEST_F(WindowTest, BadTimeOutShowsItsErrorOnlyAndLeavesThePortFree) {
-    InstrumentSim sim;
-    link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
-    for (const char* timeOut : {"abc", ""}) {
-        boxes.errors.clear();
-        link->ETimeOut->setText(timeOut);
-        link->Button1Click();
-        ASSERT_EQ(boxes.errors.size(), 1u);
-        EXPECT_EQ(boxes.errors[0],
-                  QStringLiteral("'%1' is not a valid integer value").arg(timeOut));
-        link->Button7Click();
-        ASSERT_EQ(boxes.errors.size(), 2u);
-        EXPECT_TRUE(boxes.messages.empty());
-    }
-    EXPECT_NE(OpenSerialPort(sim.PortPath()), nullptr);
-    EXPECT_TRUE(link->Memo1->document()->isEmpty());
 }
 
 TEST_F(WindowTest, SendsTheDefaultFrameByteForByte) {

@@ -18,6 +18,8 @@
 #include "InstrumentSim.h"
 #include "OutputFile.h"
 #include "SerialLink.h"
+#include "TestFiles.h"
+#include "TimeOutTexts.h"
 
 extern char** environ;
 
@@ -31,19 +33,10 @@ std::string DumpOf(std::size_t size) {
     return dump;
 }
 
-class CliLink : public ::testing::Test {
+// Runs the tool in a folder of its own.
+class CliRun : public TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qv-cli-link-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        termios t = sim.PortSettings();
-        t.c_iflag &= ~(IXON | IXOFF);  // XON and XOFF are data in these dumps
-        sim.SetPortSettings(t);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string P(const std::string& name) const { return (m_dir / name).string(); }
+    std::string P(const std::string& name) const { return Path(name); }
     void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(P(name), bytes); }
     std::string Get(const std::string& name) const { return ReadWholeFile(P(name)); }
 
@@ -74,9 +67,20 @@ class CliLink : public ::testing::Test {
     }
     int Run(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
 
-    InstrumentSim sim;
-    fs::path m_dir;
     std::string m_out, m_err;
+};
+
+// ... with the simulated instrument on the far side of its port.
+class CliLink : public CliRun {
+  protected:
+    void SetUp() override {
+        CliRun::SetUp();
+        termios t = sim.PortSettings();
+        t.c_iflag &= ~(IXON | IXOFF);  // XON and XOFF are data in these dumps
+        sim.SetPortSettings(t);
+    }
+
+    InstrumentSim sim;
 };
 
 TEST_F(CliLink, ReceiveAppendsTheDumpAndSaysPortAvailable) {
@@ -97,10 +101,34 @@ TEST_F(CliLink, ReceiveOnAMissingPortSaysPortNotAvailable) {
     EXPECT_NE(m_err.find("no-such-port"), std::string::npos);
 }
 
-TEST_F(CliLink, ReceiveWithABadTimeOutFailsBeforeTouchingTheFile) {
-    EXPECT_EQ(Run({"receive", "--port", sim.PortPath(), "--timeout", "abc", P("dump.txt")}), 1);
-    EXPECT_EQ(m_err, "'abc' is not a valid integer value\n");
-    EXPECT_FALSE(fs::exists(P("dump.txt")));
+TEST_F(CliLink, ABadTimeOutFailsBeforeTouchingTheFileOrThePort) {
+    Put("upload.txt", "x");
+    LineRecorder line(sim.LineFd());
+    for (const BadTimeOut& row : kBadTimeOuts) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Run({"receive", "--port", sim.PortPath(), "--timeout", row.text, P("dump.txt")}),
+                  1);
+        EXPECT_EQ(m_err, std::string(row.message) + "\n");
+        EXPECT_EQ(m_out, "");
+        EXPECT_EQ(Run({"send", "--port", sim.PortPath(), "--timeout", row.text, P("upload.txt")}),
+                  1);
+        EXPECT_EQ(m_err, std::string(row.message) + "\n");
+        EXPECT_FALSE(fs::exists(P("dump.txt")));
+    }
+    EXPECT_EQ(line.Stop(), "");
+}
+
+// The same words as the window's box, split: the headline is the result, the
+// reason goes to standard error.
+TEST_F(CliLink, PortNotAvailableSaysWhatTheWindowSays) {
+    LinkOutcome outcome;
+    outcome.end = LinkEnd::NotAvailable;
+    outcome.portName = P("no-such-port");
+    outcome.reason = "No such file or directory";
+    const LinkReport report = LinkReportOf(outcome);
+    EXPECT_EQ(Run({"receive", "--port", P("no-such-port"), P("dump.txt")}), 3);
+    EXPECT_EQ(m_out, report.headline + "\n");
+    EXPECT_EQ(m_err, report.detail + "\n");
 }
 
 TEST_F(CliLink, InterruptedReceiveKeepsWhatArrivedAndFreesThePort) {
@@ -160,6 +188,25 @@ TEST_F(CliLink, SendToAMissingPortSaysPortNotAvailable) {
     EXPECT_EQ(m_out, "Port not Available\n");
 }
 
+// Adapters by their stable names first, then the devices no such name points
+// to, in number order; serial ports of the board are not listed.
+TEST_F(CliRun, PortsListsTheSerialDevicesOnePerLine) {
+    fs::create_directories(P("dev/serial/by-id"));
+    for (const char* name : {"ttyUSB0", "ttyUSB2", "ttyUSB10", "ttyACM0", "ttyS0", "null"})
+        Put(std::string("dev/") + name, "");
+    fs::create_symlink("../../ttyUSB2", P("dev/serial/by-id/usb-FTDI_FT232R-if00-port0"));
+    EXPECT_EQ(Run({"ports", "--dev", P("dev")}), 0) << m_err;
+    EXPECT_EQ(m_out, P("dev/serial/by-id/usb-FTDI_FT232R-if00-port0") + "\n" + P("dev/ttyUSB0") +
+                         "\n" + P("dev/ttyUSB10") + "\n" + P("dev/ttyACM0") + "\n");
+    EXPECT_EQ(m_err, "");
+
+    fs::create_directories(P("empty"));
+    EXPECT_EQ(Run({"ports", "--dev", P("empty")}), 0);
+    EXPECT_EQ(m_out, "");
+    EXPECT_NE(m_err.find("COM1:"), std::string::npos) << m_err;
+    EXPECT_EQ(Run({"ports", "extra"}), 2);
+}
+
 TEST_F(CliLink, UsageErrorsAndHelp) {
     const struct {
         std::vector<std::string> args;
@@ -168,6 +215,7 @@ TEST_F(CliLink, UsageErrorsAndHelp) {
         {{"receive", "--help"}, 0},
         {{"send", "--help"}, 0},
         {{"frame", "--help"}, 0},
+        {{"ports", "--help"}, 0},
         {{"receive", P("x")}, 2},  // no --port
         {{"receive", "--port", "COM1:", "--baud", "1234", P("x")}, 2},
         {{"send", "--port", "COM1:"}, 2},  // no UPLOAD
@@ -186,9 +234,10 @@ TEST_F(CliLink, UsageErrorsAndHelp) {
 namespace {
 
 // The simulator program and the tool together, as the README shows them.
-TEST(InstrumentSimProgram, PlaysItsDumpToTheTool) {
-    std::string dir = (fs::temp_directory_path() / "qv-sim-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+class InstrumentSimProgram : public TempFolderTest {};
+
+TEST_F(InstrumentSimProgram, PlaysItsDumpToTheTool) {
+    const std::string dir = m_folder.string();
     // A dump as an instrument sends it: text lines. The port keeps the system's
     // default software flow control here, which would take XON and XOFF bytes.
     std::string dump;
@@ -213,7 +262,6 @@ TEST(InstrumentSimProgram, PlaysItsDumpToTheTool) {
     EXPECT_TRUE(ReadWholeFile(dir + "/got.bin") == dump);
     // Nothing went back to the instrument: no echo on the port.
     EXPECT_EQ(ReadWholeFile(dir + "/rec.bin"), "");
-    fs::remove_all(dir);
 }
 
 }  // namespace

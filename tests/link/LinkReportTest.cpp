@@ -5,12 +5,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "LinkOutcome.h"
 #include "SerialPort.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -143,11 +143,12 @@ TEST(LinkProgressTextTest, NamesTheDeviceWhileWaitingThenCountsTheBytes) {
 
 // Refused for want of rights: the advice names the group that owns the
 // device. Root is never refused, so this runs only for an ordinary user.
-TEST(PortAccessTest, PermissionDeniedSaysHowToGetAccess) {
+class PortAccessTest : public TempFolderTest {};
+
+TEST_F(PortAccessTest, PermissionDeniedSaysHowToGetAccess) {
     if (::geteuid() == 0) GTEST_SKIP() << "root opens every device";
-    const std::string path =
-        std::filesystem::temp_directory_path() / ("qv-locked-" + std::to_string(::getpid()));
-    { std::ofstream(path) << "x"; }
+    const std::string path = Path("locked");
+    WriteBytes(path, "x");
     std::filesystem::permissions(path, std::filesystem::perms::none);
     SerialOpenFailure why;
     EXPECT_EQ(OpenSerialPort(path, &why), nullptr);
@@ -155,7 +156,6 @@ TEST(PortAccessTest, PermissionDeniedSaysHowToGetAccess) {
     EXPECT_EQ(why.advice,
               "Add your user to the dialout group (sudo usermod -aG dialout $USER) and log in "
               "again.");
-    std::filesystem::remove(path);
 }
 
 }  // namespace

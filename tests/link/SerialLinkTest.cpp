@@ -19,6 +19,8 @@
 #include "OutputFile.h"
 #include "ScriptedPort.h"
 #include "SerialLink.h"
+#include "TestFiles.h"
+#include "TimeOutTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -110,9 +112,6 @@ TEST(LinkSettingsTest, BaudIndexFollowsTheTableAndOtherIndexesLeaveTheRate) {
     }
     EXPECT_EQ(LinkSettings().PortName, "COM1:");
     EXPECT_EQ(LinkSettings().BaudRate, 0);
-    TakeLinkSettings("COM2:", kDefaultBaudIndex);
-    EXPECT_EQ(CurrentLinkSettings().PortName, "COM2:");
-    EXPECT_EQ(CurrentLinkSettings().BaudRate, 9600);
 }
 
 TEST(LinkSettingsTest, TimeOutTextIsAWholeNumberOrTheIntegerMessage) {
@@ -143,14 +142,13 @@ TEST(LinkSettingsTest, TimeOutTextIsAWholeNumberOrTheIntegerMessage) {
 TEST(LinkSettingsTest, TimeOutOutsideOneTo4294967SecondsIsRefused) {
     EXPECT_EQ(LinkTimeOutSeconds("1"), 1u);
     EXPECT_EQ(LinkTimeOutSeconds("4294967"), 4294967u);
-    for (const char* text : {"0", "-1", "4294968", "2147483647"}) {
+    EXPECT_EQ(LinkTimeOutSeconds(" 5"), 5u);
+    for (const BadTimeOut& row : kBadTimeOuts) {
         try {
-            LinkTimeOutSeconds(text);
-            ADD_FAILURE() << "accepted " << text;
+            LinkTimeOutSeconds(row.text);
+            ADD_FAILURE() << "accepted '" << row.text << "'";
         } catch (const InvalidTimeOut& e) {
-            EXPECT_EQ(e.what(), "Time-out of " + std::string(text) +
-                                    " seconds is out of range: give whole seconds from 1 to "
-                                    "4294967");
+            EXPECT_STREQ(e.what(), row.message);
         }
     }
 }
@@ -376,24 +374,6 @@ TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
-TEST_F(SerialLinkTest, BadTimeOutTextFailsAndLeavesThePortFree) {
-    for (const std::string text : {"abc", "", "0"}) {
-        bool called = false;
-        EXPECT_THROW(Receive(sim.PortPath(), text, [&](auto) { called = true; }), InvalidTimeOut);
-        EXPECT_FALSE(called);
-        EXPECT_THROW(Send(sim.PortPath(), text, "h", "u", "t"), InvalidTimeOut);
-        EXPECT_TRUE(PortIsFree(sim.PortPath())) << text;
-    }
-    try {
-        Receive(sim.PortPath(), "abc", {});
-    } catch (const InvalidTimeOut& e) {
-        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
-    }
-    // The port was never set up: nothing was sent.
-    LineRecorder recorder(sim.LineFd());
-    EXPECT_EQ(recorder.Stop(), "");
-}
-
 TEST_F(SerialLinkTest, FarSideClosingMidDumpKeepsWhatWasRead) {
     const std::string dump = DumpOf(1300);
     sim.NoSoftwareFlow();
@@ -541,8 +521,10 @@ TEST_F(SerialLinkTest, SendStopsWhenTheDeviceGoesMidway) {
 
 // ---- a file in place of a port -----------------------------------------
 
-TEST(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
-    const fs::path path = fs::temp_directory_path() / ("qv-dump-" + std::to_string(getpid()));
+class SerialFileTest : public TempFolderTest {};
+
+TEST_F(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
+    const fs::path path = Path("dump.bin");
     const struct {
         std::size_t size;
         std::vector<std::size_t> chunks;
@@ -561,7 +543,6 @@ TEST(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
         EXPECT_EQ(chunks, row.chunks) << row.size;
         EXPECT_TRUE(got == dump);
     }
-    fs::remove(path);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "OutputFile.h"
 #include "SerialLink.h"
 #include "StressSupport.h"
+#include "TimeOutTexts.h"
 
 namespace {
 
@@ -120,18 +121,9 @@ TEST(PortNameLengthTest, EightyCharactersArePassedOnEightyOneAreNot) {
 // ---- time-out texts --------------------------------------------------------
 
 TEST(LinkTimeOutTest, TextsOutsideTheRangeEndBothCommandsWithTheirMessage) {
-    const struct {
-        const char* text;
-        const char* message;
-    } rows[] = {
-        {"-1", "Time-out of -1 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"4294968",
-         "Time-out of 4294968 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"99999999999", "'99999999999' is not a valid integer value"},
-    };
     InstrumentSim sim;
     LineRecorder line(sim.LineFd());
-    for (const auto& row : rows) {
+    for (const BadTimeOut& row : kBadTimeOuts) {
         SCOPED_TRACE(row.text);
         bool called = false;
         try {

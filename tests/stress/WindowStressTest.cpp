@@ -28,6 +28,7 @@
 #include "SerialLink.h"
 #include "StressSupport.h"
 #include "TextArea.h"
+#include "TimeOutTexts.h"
 #include "UFTotalLink.h"
 #include "UFmain.h"
 
@@ -155,20 +156,10 @@ TEST_F(WindowStress, UnpluggedMidUploadSaysTheLinkBrokeAndKeepsTheTexts) {
 // ---- time-out texts --------------------------------------------------------
 
 TEST_F(WindowStress, TimeOutsOutsideTheRangeStopBothCommandsBeforeThePortOpens) {
-    const struct {
-        const char* text;
-        const char* message;
-    } rows[] = {
-        {"0", "Time-out of 0 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"-1", "Time-out of -1 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"4294968",
-         "Time-out of 4294968 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"99999999999", "'99999999999' is not a valid integer value"},
-    };
     InstrumentSim sim;
     LineRecorder line(sim.LineFd());
     SetPort(sim.PortPath());
-    for (const auto& row : rows) {
+    for (const BadTimeOut& row : kBadTimeOuts) {
         SCOPED_TRACE(row.text);
         boxes.errors.clear();
         link->ETimeOut->setText(row.text);
