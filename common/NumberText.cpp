@@ -142,9 +142,8 @@ std::optional<Real> Convert(const Mantissa& m, long long exponent, bool negative
     return r;
 }
 
-// |value| (finite, non-zero) as digits * 10^-pointShift with digits of exactly
-// 18 decimal digits, correctly rounded (half to even, as printf does).
-void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift) {
+// The body of EighteenDigits, kept here so that AppendFixed has it inline.
+inline void EighteenDigitsOf(Real magnitude, std::uint64_t& digits, int& pointShift) {
     if constexpr (kExtendedReal && sizeof(Real) >= 10) {
         // The x87 format: a 64-bit significand with its leading bit, then the
         // biased exponent. Read straight from the bytes: frexp and ldexp on a
@@ -276,6 +275,10 @@ Real ReadNumber(std::string_view text, char decimalSeparator) {
     throw NotANumber(text);
 }
 
+void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift) {
+    EighteenDigitsOf(magnitude, digits, pointShift);
+}
+
 void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparator) {
     if (std::isnan(value)) {
         out += "NAN";
@@ -295,7 +298,7 @@ void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparat
     if (magnitude != 0) {
         std::uint64_t digits = 0;
         int pointShift = 0;
-        EighteenDigits(magnitude, digits, pointShift);
+        EighteenDigitsOf(magnitude, digits, pointShift);
         if (pointShift > decimals) {
             const int drop = pointShift - decimals;
             if (drop <= 19) q = DropDigitsHalfUp(digits, drop);
