@@ -99,26 +99,28 @@ void SaveRawFile(const std::string& fileName, std::string_view receivedText) {
     WriteWholeFile(fileName, receivedText);
 }
 
+std::string AngleListText(std::string_view receivedText, std::uint16_t currentInstrument) {
+    std::string list;
+    if (currentInstrument != static_cast<std::uint16_t>(InstrumentKind::PentaxCsv)) return list;
+    std::size_t index = 0;
+    ForEachLine(receivedText, [&](std::string_view line) {
+        // The first two lines of a Pentax dump are its header.
+        if (index++ < 2) return;
+        const std::string_view tag = line.size() > 4 ? line.substr(4, 3) : std::string_view();
+        // From column 9 up to, not including, the closing character.
+        const std::string_view field =
+            line.size() > 9 ? line.substr(8, line.size() - 9) : std::string_view();
+        const std::string_view tail = field.size() > 16 ? field.substr(field.size() - 16) : field;
+        list += Trimmed(tail);
+        list += "   ";
+        if (tag == "PPD") list += "\r\n";
+    });
+    return list;
+}
+
 void SaveAngFile(const std::string& fileName, std::string_view receivedText,
                  std::uint16_t currentInstrument) {
-    OutputFile file(fileName);
-    if (currentInstrument == static_cast<std::uint16_t>(InstrumentKind::PentaxCsv)) {
-        std::size_t index = 0;
-        ForEachLine(receivedText, [&](std::string_view line) {
-            // The first two lines of a Pentax dump are its header.
-            if (index++ < 2) return;
-            const std::string_view tag = line.size() > 4 ? line.substr(4, 3) : std::string_view();
-            // From column 9 up to, not including, the closing character.
-            const std::string_view field =
-                line.size() > 9 ? line.substr(8, line.size() - 9) : std::string_view();
-            const std::string_view tail =
-                field.size() > 16 ? field.substr(field.size() - 16) : field;
-            file.Write(Trimmed(tail));
-            file.Write("   ");
-            if (tag == "PPD") file.Write("\r\n");
-        });
-    }
-    file.Commit();
+    WriteWholeFile(fileName, AngleListText(receivedText, currentInstrument));
 }
 
 void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
