@@ -1,6 +1,8 @@
 #pragma once
 // The text areas' lines and the "trimmed" rule shared by every reader.
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -8,11 +10,34 @@
 
 // `text` without every character of code 0 to 32 at both ends.
 inline std::string_view Trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-    return text.substr(begin, end - begin);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: fixed columns are mostly blanks on one side.
+        // Adding 0x5F to a byte's low seven bits sets its top bit when it is
+        // 33 or more, without a carry into the next byte.
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        auto aboveBlank = [](const char* at) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, 8);
+            return (((word & (kOnes * 0x7F)) + kOnes * 0x5F) | word) & (kOnes * 0x80);
+        };
+        for (; end - begin >= 8; begin += 8) {
+            if (const std::uint64_t mark = aboveBlank(begin)) {
+                begin += std::countr_zero(mark) / 8;
+                break;
+            }
+        }
+        for (; end - begin >= 8; end -= 8) {
+            if (const std::uint64_t mark = aboveBlank(end - 8)) {
+                end -= std::countl_zero(mark) / 8;
+                break;
+            }
+        }
+    }
+    while (begin < end && static_cast<unsigned char>(*begin) <= 32) ++begin;
+    while (end > begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
 }
 
 // Calls fn(std::string_view line) for each line of `text`. Lines are separated
