@@ -48,7 +48,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // `p` moved past the digits that start at it, up to `end`. Eight bytes at a
 // time where eight are left: a coordinate's digits come in runs of 3 to 8.
-const char* SkipDigits(const char* p, const char* end) {
+[[gnu::always_inline]] inline const char* SkipDigits(const char* p, const char* end) {
     if constexpr (std::endian::native == std::endian::little) {
         constexpr std::uint64_t kOnes = 0x0101010101010101;
         while (end - p >= 8) {
