@@ -5,6 +5,7 @@
 // benchmarks take the work apart, to see where the time goes.
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,39 +89,70 @@ double PlainCopySeconds(const std::string& input, const std::string& copy, std::
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Seconds of the wall clock and of the process's CPU (user and system) that
+// `fn` takes. On a shared machine the wall clock also counts the time others
+// hold the CPU; the CPU time does not, but misses the waits for the disk.
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class Fn>
+Spent Measure(Fn&& fn) {
+    const double cpu = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            CpuSeconds() - cpu};
+}
+
 // Runs `work` (reading `input`, writing `output`) against both floors,
 // alternating the three in every iteration: the plain copy (PlainCopySeconds,
 // with the output's size on top where `copyPlusOutput`) and the synced floor
 // (bench::FloorSeconds: the input read, the output's size written through
 // OutputFile, synced and renamed). The iteration time is the work's; the
-// counters give the medians and the ratios of the work to each floor.
+// counters give the medians of wall and CPU time and the ratios of the
+// work's to each floor's.
 template <class Work>
 void AgainstFloors(benchmark::State& state, const std::string& input, const std::string& output,
                    bool copyPlusOutput, Work&& work) {
     work();  // the output's size, and a warm page cache for both
     const std::size_t size = bench::FileSize(output);
     const std::string floorOutput = output + ".floor", copy = output + ".copy";
-    std::vector<double> works, copies, synced;
+    std::vector<double> works, copies, synced, workCpu, copyCpu, syncedCpu;
     for (auto _ : state) {
-        copies.push_back(PlainCopySeconds(input, copy, copyPlusOutput ? size : 0));
+        const Spent c = Measure([&] { PlainCopySeconds(input, copy, copyPlusOutput ? size : 0); });
         // Gone before its pages reach the disk, so that their writing does
         // not fall into the next measurement.
         std::filesystem::remove(copy);
-        synced.push_back(bench::FloorSeconds(input, floorOutput, size));
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        works.push_back(seconds);
-        state.SetIterationTime(seconds);
+        const Spent f = Measure([&] { bench::FloorSeconds(input, floorOutput, size); });
+        const Spent w = Measure(work);
+        copies.push_back(c.wall);
+        copyCpu.push_back(c.cpu);
+        synced.push_back(f.wall);
+        syncedCpu.push_back(f.cpu);
+        works.push_back(w.wall);
+        workCpu.push_back(w.cpu);
+        state.SetIterationTime(w.wall);
     }
-    const double copyMs = Median(copies) * 1e3, syncedMs = Median(synced) * 1e3;
-    const double workMs = Median(works) * 1e3;
+    const double workMs = Median(works) * 1e3, copyMs = Median(copies) * 1e3;
+    const double syncedMs = Median(synced) * 1e3;
     state.counters["work_ms"] = workMs;
     state.counters["copy_ms"] = copyMs;
     state.counters["synced_ms"] = syncedMs;
     state.counters["x_copy"] = workMs / copyMs;
     state.counters["x_synced"] = workMs / syncedMs;
+    const double workCpuMs = Median(workCpu) * 1e3, copyCpuMs = Median(copyCpu) * 1e3;
+    state.counters["work_cpu_ms"] = workCpuMs;
+    state.counters["copy_cpu_ms"] = copyCpuMs;
+    state.counters["synced_cpu_ms"] = Median(syncedCpu) * 1e3;
+    state.counters["x_copy_cpu"] = workCpuMs / copyCpuMs;
     state.counters["in_MB"] = static_cast<double>(bench::FileSize(input)) / 1e6;
     state.counters["out_MB"] = static_cast<double>(size) / 1e6;
 }
