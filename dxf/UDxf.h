@@ -10,8 +10,6 @@
 #include <string>
 #include <string_view>
 
-class OutputFile;
-
 // `value` in the 23-character form " d.ddddddddddddddE+eeee": sign or blank,
 // 15 significant digits rounded half up from the 18-digit decimal form, "E",
 // exponent sign and four exponent digits. Always ".". Throws std::domain_error
@@ -38,5 +36,6 @@ class mDxf {
     void EndFile();
 
   private:
-    std::unique_ptr<OutputFile> m_file;
+    struct Pending;
+    std::unique_ptr<Pending> m_pending;  // the open file, between BeginFile and EndFile
 };

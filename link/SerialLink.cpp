@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "TextLines.h"
+#include "UploadRecord.h"
 
 namespace {
 
@@ -229,22 +230,6 @@ LinkOutcome SendUpload(const LinkSettings& settings, const std::string& timeOutT
     return outcome;
 }
 
-namespace {
-
-// One "08TP" record: the name right-aligned in 16 columns, then X, Y, Z and
-// the code left-aligned in 16 columns each, CR LF.
-std::string SdrLine(std::string_view name, std::string_view x, std::string_view y,
-                    std::string_view z, std::string_view code) {
-    std::string line = "08TP";
-    line.append(16 - name.size(), ' ').append(name);
-    for (std::string_view field : {x, y, z, code})
-        line.append(field).append(16 - field.size(), ' ');
-    line.append("\r\n");
-    return line;
-}
-
-}  // namespace
-
 const std::string& DefaultUploadHeader() {
     static const std::string header = std::string("\x02\r\n") +
                                       "00NMSDR33 V04-04.02     01-Jan-02 00:00 211121\r\n"
@@ -267,19 +252,24 @@ const std::string& DefaultUploadTrailer() {
 const std::string& DefaultUploadLines() {
     static const std::string lines = [] {
         std::string text;
-        text += SdrLine("N52", "29654.576", "30806.140", "178.436", "T");
-        text += SdrLine("N53", "29671.204", "30812.957", "178.912", "T");
-        text += SdrLine("N54", "29688.731", "30821.330", "179.305", "T");
-        text += SdrLine("N55", "29702.118", "30797.644", "179.020", "FN");
-        text += SdrLine("N56", "29695.460", "30774.285", "178.551", "FN");
-        text += SdrLine("N57", "29676.893", "30760.019", "177.988", "FN");
-        text += SdrLine("N58", "29658.302", "30768.771", "177.764", "WALL");
-        text += SdrLine("N59", "29641.925", "30785.406", "177.903", "WALL");
-        text += SdrLine("N60", "29633.017", "30803.592", "178.140", "TREE");
-        text += SdrLine("N61", "29647.780", "30829.163", "178.627", "TREE");
-        text += SdrLine("BM1", "29660.000", "30790.000", "178.000", "BM");
-        text += SdrLine("ST1", "29680.455", "30795.118", "178.702", "STN");
-        text += SdrLine("ST2", "29712.306", "30830.874", "179.436", "STN");
+        auto addRecord = [&](std::string_view name, std::string_view x, std::string_view y,
+                             std::string_view z, std::string_view code) {
+            text += ComposeSdrRecord(name, x, y, z, code);
+            text += "\r\n";
+        };
+        addRecord("N52", "29654.576", "30806.140", "178.436", "T");
+        addRecord("N53", "29671.204", "30812.957", "178.912", "T");
+        addRecord("N54", "29688.731", "30821.330", "179.305", "T");
+        addRecord("N55", "29702.118", "30797.644", "179.020", "FN");
+        addRecord("N56", "29695.460", "30774.285", "178.551", "FN");
+        addRecord("N57", "29676.893", "30760.019", "177.988", "FN");
+        addRecord("N58", "29658.302", "30768.771", "177.764", "WALL");
+        addRecord("N59", "29641.925", "30785.406", "177.903", "WALL");
+        addRecord("N60", "29633.017", "30803.592", "178.140", "TREE");
+        addRecord("N61", "29647.780", "30829.163", "178.627", "TREE");
+        addRecord("BM1", "29660.000", "30790.000", "178.000", "BM");
+        addRecord("ST1", "29680.455", "30795.118", "178.702", "STN");
+        addRecord("ST2", "29712.306", "30830.874", "179.436", "STN");
         return text;
     }();
     return lines;

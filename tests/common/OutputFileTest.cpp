@@ -8,62 +8,45 @@
 #include <string>
 
 #include "OutputFile.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class OutputFileTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qv-out-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path m_dir;
-};
+class OutputFileTest : public TempFolderTest {};
 
 TEST_F(OutputFileTest, WritesTheWholeFileAndReplacesAnEarlierOne) {
-    const std::string path = PathOf("a.txt");
+    const std::string path = Path("a.txt");
     WriteWholeFile(path, "first version, longer\r\n");
     WriteWholeFile(path, std::string("x\0\xff\r\n", 5));
     EXPECT_EQ(ReadWholeFile(path), std::string("x\0\xff\r\n", 5));
-    EXPECT_EQ(Entries(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(OutputFileTest, LargeWritesArriveWhole) {
     std::string big;
     for (int i = 0; big.size() < 3u << 20; ++i) big += "line " + std::to_string(i) + "\r\n";
-    OutputFile file(PathOf("big.txt"));
+    OutputFile file(Path("big.txt"));
     file.Write(big.substr(0, 100));
     file.Write(big.substr(100));
     file.Write('!');
     file.Commit();
-    EXPECT_EQ(ReadWholeFile(PathOf("big.txt")), big + "!");
+    EXPECT_EQ(ReadWholeFile(Path("big.txt")), big + "!");
 }
 
 TEST_F(OutputFileTest, NothingAppearsUntilCommitAndNothingStaysWithout) {
-    const std::string path = PathOf("never.txt");
+    const std::string path = Path("never.txt");
     {
         OutputFile file(path);
         file.Write("partial");
         EXPECT_FALSE(fs::exists(path));
     }
-    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(FolderEntries(m_folder).empty());
 }
 
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
-    const std::string path = PathOf("mode.txt");
+    const std::string path = Path("mode.txt");
     WriteWholeFile(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     WriteWholeFile(path, "new");
@@ -73,8 +56,8 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
 }
 
 TEST_F(OutputFileTest, WritingThroughALinkReplacesTheLinkedFile) {
-    const std::string target = PathOf("target.txt");
-    const std::string link = PathOf("link.txt");
+    const std::string target = Path("target.txt");
+    const std::string link = Path("link.txt");
     WriteWholeFile(target, "old");
     fs::create_symlink(target, link);
     WriteWholeFile(link, "new");
@@ -83,7 +66,7 @@ TEST_F(OutputFileTest, WritingThroughALinkReplacesTheLinkedFile) {
 }
 
 TEST_F(OutputFileTest, AFileThatCannotBeCreatedNamesTheFileAndTheReason) {
-    const std::string path = PathOf("missing-folder/a.txt");
+    const std::string path = Path("missing-folder/a.txt");
     try {
         WriteWholeFile(path, "x");
         FAIL() << "no error";
@@ -91,14 +74,14 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedNamesTheFileAndTheReason) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot create file \"" + path + "\": No such file or directory");
     }
-    EXPECT_THROW(WriteWholeFile(m_dir.string(), "x"), FileError);  // a folder
+    EXPECT_THROW(WriteWholeFile(m_folder.string(), "x"), FileError);  // a folder
     EXPECT_THROW(WriteWholeFile("", "x"), FileError);
 }
 
 // A write that fails half-way (here: the file size limit, which holds for
 // root too) leaves the earlier file as it was and no temporary file behind.
 TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileIntact) {
-    const std::string path = PathOf("coords.txt");
+    const std::string path = Path("coords.txt");
     WriteWholeFile(path, "earlier\r\n");
 
     struct rlimit old {};
@@ -119,11 +102,11 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileIntact) {
 
     EXPECT_EQ(message, "Cannot write file \"" + path + "\": File too large");
     EXPECT_EQ(ReadWholeFile(path), "earlier\r\n");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"coords.txt"});
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"coords.txt"});
 }
 
 TEST_F(OutputFileTest, ReadingAMissingFileSaysSo) {
-    const std::string path = PathOf("nothing.txt");
+    const std::string path = Path("nothing.txt");
     try {
         ReadWholeFile(path);
         FAIL() << "no error";
