@@ -6,8 +6,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iostream>
+#include <optional>
 
 #include "Cli.h"
 #include "OutputFile.h"
@@ -133,6 +135,42 @@ class AppendFile {
     int m_fd = -1;
 };
 
+// The receive's progress as the window's dialog words it, on one line of
+// standard error when that is a terminal: the wait for the first byte, then
+// the bytes so far, renewed at most twice a second.
+class TerminalProgress {
+  public:
+    explicit TerminalProgress(std::string port)
+        : m_on(::isatty(STDERR_FILENO) != 0), m_port(std::move(port)) {
+        if (m_on) Show(0);
+    }
+    ~TerminalProgress() { Clear(); }
+
+    void Update(std::uint64_t bytes) {
+        if (!m_on) return;
+        if (m_shownBytes == 0 || Clock::now() - m_shownAt >= std::chrono::milliseconds(500))
+            Show(bytes);
+    }
+    // Clears the line, so that the outcome starts on a clean one.
+    void Clear() {
+        if (m_on) std::cerr << "\r\033[K" << std::flush;
+        m_on = false;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    void Show(std::uint64_t bytes) {
+        std::cerr << "\r\033[K" << ReceiveProgressText(m_port, bytes) << std::flush;
+        m_shownBytes = bytes;
+        m_shownAt = Clock::now();
+    }
+
+    bool m_on;
+    std::string m_port;
+    std::uint64_t m_shownBytes = 0;
+    Clock::time_point m_shownAt{};
+};
+
 // Says what happened as the window does: the headline on `say` as the
 // command's result, the rest on standard error. Gives the exit status.
 int ReportOutcome(const LinkOutcome& outcome, std::ostream& say) {
@@ -160,7 +198,8 @@ int RunReceive(const std::vector<std::string>& words) {
                   "Receives a dump from the instrument and appends it to OUTPUT (\"-\" for\n"
                   "standard output) as it arrives. The receive ends when the instrument has\n"
                   "been silent for the time-out, or at Ctrl-C. Then prints \"Port Available\"\n"
-                  "or \"Port not Available\" (on standard error when OUTPUT is \"-\").\n\n" +
+                  "or \"Port not Available\" (on standard error when OUTPUT is \"-\"). On a\n"
+                  "terminal, standard error shows the bytes so far while the dump comes.\n\n" +
                       std::string(kExitText),
                   kLinkOptions))
         return 0;
@@ -174,9 +213,20 @@ int RunReceive(const std::vector<std::string>& words) {
     std::ostream& say = output == "-" ? std::cerr : std::cout;
     AppendFile file(output);
     InterruptCancels interrupts;
+    std::uint64_t received = 0;
+    // The dump itself on a terminal leaves no room for a progress line.
+    std::optional<TerminalProgress> progress;
+    if (output != "-") progress.emplace(port);
     const LinkOutcome outcome = ReceiveDump(
-        {port, baud}, timeOut, [&](std::string_view chunk) { file.Append(chunk); }, &g_interrupted);
+        {port, baud}, timeOut,
+        [&](std::string_view chunk) {
+            file.Append(chunk);
+            received += chunk.size();
+            if (progress) progress->Update(received);
+        },
+        &g_interrupted);
     file.Close();
+    progress.reset();
     return ReportOutcome(outcome, say);
 }
 

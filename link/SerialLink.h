@@ -5,12 +5,13 @@
 //
 // Threading: the receive and the transmission block until they have ended. A
 // caller that keeps a window alive runs them on a worker thread; the callbacks
-// are then called on that worker thread, synchronously, between two port
-// operations, and must hand their data to the window thread themselves (queue
-// it, or copy it under a lock) rather than touch widgets. While a callback
-// runs, the line's bytes wait in the system's buffer, so callbacks should be
-// quick. An exception thrown by a callback closes the port and propagates to
-// the caller. The cancel flag may be set from any thread at any time.
+// are then called on that worker thread, synchronously (the chunk sink also
+// from within a read, as bytes come), and must hand their data to the window
+// thread themselves (queue it, or copy it under a lock) rather than touch
+// widgets. While a callback runs, the line's bytes wait in the system's
+// buffer, so callbacks should be quick. An exception thrown by a callback
+// propagates to the caller; ReceiveDump and SendUpload close the port first.
+// The cancel flag may be set from any thread at any time.
 
 #include <array>
 #include <atomic>

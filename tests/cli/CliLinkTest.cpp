@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +42,9 @@ class CliRun : public TempFolderTest {
     void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(P(name), bytes); }
     std::string Get(const std::string& name) const { return ReadWholeFile(P(name)); }
 
-    // Starts the tool with `args`; its standard output and error go to files.
-    pid_t Start(std::vector<std::string> args) {
+    // Starts the tool with `args`; its standard output and error go to files,
+    // or standard error to `errorPath` when given (a terminal, say).
+    pid_t Start(std::vector<std::string> args, const std::string& errorPath = {}) {
         args.insert(args.begin(), QUORVANE_CLI);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -51,8 +54,11 @@ class CliRun : public TempFolderTest {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, P(".out").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, P(".err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errorPath.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, P(".err").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_RDWR | O_NOCTTY, 0);
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, QUORVANE_CLI, &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -62,7 +68,7 @@ class CliRun : public TempFolderTest {
         int raw = 0;
         waitpid(pid, &raw, 0);
         m_out = Get(".out");
-        m_err = Get(".err");
+        m_err = fs::exists(P(".err")) ? Get(".err") : "";
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
     int Run(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
@@ -129,6 +135,39 @@ TEST_F(CliLink, PortNotAvailableSaysWhatTheWindowSays) {
     EXPECT_EQ(Run({"receive", "--port", P("no-such-port"), P("dump.txt")}), 3);
     EXPECT_EQ(m_out, report.headline + "\n");
     EXPECT_EQ(m_err, report.detail + "\n");
+}
+
+// On a terminal the receive tells, as the window's dialog does, that it waits
+// and then how much has come; the line is cleared before the outcome.
+TEST_F(CliLink, ReceiveShowsItsProgressOnATerminal) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string screen = ::ptsname(terminal);
+    const int keepOpen = ::open(screen.c_str(), O_RDWR | O_NOCTTY);
+    const pid_t pid =
+        Start({"receive", "--port", sim.PortPath(), "--timeout", "1", P("dump.txt")}, screen);
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(DumpOf(1500));
+    EXPECT_EQ(Wait(pid), 0);
+    std::string shown;
+    char buffer[4096];
+    pollfd p{terminal, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(keepOpen);
+    ::close(terminal);
+    const std::string port = sim.PortPath();
+    EXPECT_NE(shown.find("Waiting for the instrument on \"" + port + "\""), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Receiving from \"" + port + "\": "), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << "the last line is cleared";
+    EXPECT_EQ(m_out, "Port Available\n");
+    EXPECT_EQ(Get("dump.txt").size(), 1500u);
 }
 
 TEST_F(CliLink, InterruptedReceiveKeepsWhatArrivedAndFreesThePort) {

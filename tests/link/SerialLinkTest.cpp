@@ -374,6 +374,20 @@ TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
+// The sink fails (a full disk, say): the failure reaches the caller and the
+// port is free for the next command.
+TEST_F(SerialLinkTest, SinkThatThrowsEndsTheReceiveAndFreesThePort) {
+    sim.NoSoftwareFlow();
+    std::thread instrument([&] {
+        if (sim.WaitForSetUp()) sim.Play(DumpOf(1500));
+    });
+    EXPECT_THROW(Receive(sim.PortPath(), "5",
+                         [](std::string_view) { throw std::runtime_error("disk full"); }),
+                 std::runtime_error);
+    instrument.join();
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
 TEST_F(SerialLinkTest, FarSideClosingMidDumpKeepsWhatWasRead) {
     const std::string dump = DumpOf(1300);
     sim.NoSoftwareFlow();
