@@ -222,3 +222,8 @@ int RunImport(const std::vector<std::string>& words) {
     append();
     return 0;
 }
+
+// The option readers above, for the commands of the other files.
+InstrumentKind CliInstrument(const CliArgs& args) { return Instrument(args); }
+char CliDecimalSeparator(const CliArgs& args) { return DecimalSeparator(args); }
+void CliNeedPositional(const CliArgs& args, std::size_t count) { NeedPositional(args, count); }
