@@ -1,6 +1,7 @@
 #include "MapLayout.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 
@@ -88,8 +89,9 @@ void AppendPowerOfTen(std::string& out, int digit, int exponent, char decimalSep
 }  // namespace
 
 ScaleBar NiceScaleBar(double metresPerPixel, double maxPixels, char decimalSeparator) {
-    const double maxMetres = metresPerPixel * maxPixels;
-    if (!(maxMetres > 0) || !std::isfinite(maxMetres)) return {};
+    if (!(metresPerPixel > 0) || !(maxPixels > 0)) return {};
+    // Beyond the range of a double the bar is the largest power of ten.
+    const double maxMetres = std::min(metresPerPixel * maxPixels, DBL_MAX);
     int exponent = static_cast<int>(std::floor(std::log10(maxMetres)));
     // log10 and pow may be a unit off in the last place: settle on the power
     // of ten that really is at most maxMetres.
@@ -130,6 +132,13 @@ MapScene::MapScene(LabelStyle style, MeasureText measure, char decimalSeparator,
       m_measure(std::move(measure)),
       m_decimalSeparator(decimalSeparator),
       m_onePerPixel(onePerPixel) {}
+
+void MapScene::SetLabelStyle(LabelStyle style, MeasureText measure) {
+    m_style = style;
+    m_measure = std::move(measure);
+    m_widths.assign(m_points.size(), -1.0f);
+    m_laidOut = false;
+}
 
 void MapScene::SetPoints(MapPoints points) {
     m_points = std::move(points);

@@ -85,6 +85,9 @@ class MapScene {
     // kept (the SVG).
     MapScene(LabelStyle style, MeasureText measure, char decimalSeparator, bool onePerPixel);
 
+    // A new font: names are measured again.
+    void SetLabelStyle(LabelStyle style, MeasureText measure);
+
     // Takes the points; the view is left as it was (Fit() shows them).
     void SetPoints(MapPoints points);
     const MapPoints& Points() const { return m_points; }

@@ -22,9 +22,9 @@ constexpr double kFitMargin = 32;
 // appear at a scale a surveyor can read.
 constexpr double kMinFitSpan = 10;
 // Zoom stops at these scales: a micrometre per pixel at the near end, and at
-// the far end well before the coordinates' differences could overflow.
+// the far end where the whole range of a double still fits a small view.
 constexpr double kMinMetresPerPixel = 1e-6;
-constexpr double kMaxMetresPerPixel = 1e300;
+constexpr double kMaxMetresPerPixel = 1e307;
 
 class MapViewport {
   public:
