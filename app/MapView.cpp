@@ -26,7 +26,7 @@ constexpr double kHoverRadius = 6;
 constexpr double kZoomPerNotch = 1.25;
 
 const QColor kBackground(Qt::white);
-const QColor kMarkColour(0x1f, 0x3a, 0x93);
+const QColor kMarkColour = QColor::fromRgb(MapCanvas::kMarkRgb);
 const QColor kNameColour(0x20, 0x20, 0x20);
 
 QString Text(std::string_view bytes) { return BytesToAreaText(bytes); }
@@ -188,11 +188,7 @@ void MapCanvas::paintEvent(QPaintEvent*) {
                                {left + bar.Pixels, bottom},
                                {left + bar.Pixels, bottom - 5}};
     painter.drawPolyline(corners, 4);
-    const QString label = Text(bar.Label);
-    const QFontMetricsF metrics(font());
-    painter.drawText(QPointF(left + (bar.Pixels - metrics.horizontalAdvance(label)) / 2,
-                             bottom - 8 - metrics.descent()),
-                     label);
+    painter.drawText(QPointF(left + bar.Pixels + kScaleLabelGap, bottom), Text(bar.Label));
     painter.drawText(QPointF(kScaleBarInset, kScaleBarInset),
                      Text(MapCaption(m_kind, points.size(), m_scene->Viewport().SwapAxes())));
 }

@@ -5,6 +5,7 @@
 // which of X and Y is north. Hovering over a point shows its fields. The map
 // reads the received lines and changes nothing.
 
+#include <QRgb>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -56,6 +57,9 @@ class MapView : public QWidget {
 // The drawing itself, laid out by a MapScene.
 class MapCanvas : public QWidget {
   public:
+    // The colour of the marks, opaque.
+    static constexpr QRgb kMarkRgb = 0xff1f3a93;
+
     explicit MapCanvas(QWidget* parent = nullptr);
 
     // Takes the points and fits the view to them; a non-empty `message` is

@@ -47,6 +47,9 @@ constexpr int kMarkArm = 3;
 // view's left and bottom edges.
 constexpr double kScaleBarMaxPixels = 120;
 constexpr double kScaleBarInset = 16;
+// The bar's label stands right of it, on the bar's line: the fit's margin
+// keeps the points clear of both.
+constexpr double kScaleLabelGap = 6;
 
 // What the map shows and how it is turned: "Sokkia: 7 points, X east, Y north"
 // ("1 point"; with the axes swapped "Y east, X north").

@@ -133,8 +133,9 @@ std::string MapSvg(const MapPoints& points, InstrumentKind kind, const SvgMapOpt
     const double bottom = height - kScaleBarInset;
     svg << "<g class=\"scale\" stroke=\"black\" stroke-width=\"1\">\n<path d=\"M" << left << " "
         << bottom - 5 << "V" << bottom << "H" << left + bar.Pixels << "V" << bottom - 5
-        << "\" fill=\"none\"/>\n<text x=\"" << left + bar.Pixels / 2 << "\" y=\"" << bottom - 8
-        << "\" stroke=\"none\" text-anchor=\"middle\" font-family=\"sans-serif\" "
+        << "\" fill=\"none\"/>\n<text x=\"" << left + bar.Pixels + kScaleLabelGap << "\" y=\""
+        << bottom
+        << "\" stroke=\"none\" font-family=\"sans-serif\" "
            "font-size=\"11\">";
     svg.Data(bar.Label) << "</text>\n</g>\n";
 
