@@ -125,6 +125,7 @@ void MapCanvas::SetPoints(MapPoints points, InstrumentKind kind, const QString& 
     m_kind = kind;
     m_message = message;
     m_scene->SetPoints(std::move(points));
+    if (OnPointer) OnPointer(QString());
     Fit();
 }
 
@@ -182,15 +183,27 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     const ScaleBar& bar = frame.Scale;
     const double left = kScaleBarInset;
     const double bottom = height() - kScaleBarInset;
+    const QString scaleText = Text(bar.Label);
+    const QString caption = Text(MapCaption(m_kind, points.size(), m_scene->Viewport().SwapAxes()));
+    // Panned or zoomed, points may run under the bar and the caption: a
+    // veil keeps both readable.
+    const QFontMetricsF metrics(font());
+    const QColor veil(255, 255, 255, 210);
+    painter.fillRect(QRectF(left - 2, bottom - metrics.ascent() - 2,
+                            bar.Pixels + kScaleLabelGap + metrics.horizontalAdvance(scaleText) + 4,
+                            metrics.ascent() + 4),
+                     veil);
+    painter.fillRect(QRectF(kScaleBarInset - 2, kScaleBarInset - metrics.ascent() - 2,
+                            metrics.horizontalAdvance(caption) + 4, metrics.height() + 4),
+                     veil);
     painter.setPen(QPen(Qt::black, 0));
     const QPointF corners[] = {{left, bottom - 5},
                                {left, bottom},
                                {left + bar.Pixels, bottom},
                                {left + bar.Pixels, bottom - 5}};
     painter.drawPolyline(corners, 4);
-    painter.drawText(QPointF(left + bar.Pixels + kScaleLabelGap, bottom), Text(bar.Label));
-    painter.drawText(QPointF(kScaleBarInset, kScaleBarInset),
-                     Text(MapCaption(m_kind, points.size(), m_scene->Viewport().SwapAxes())));
+    painter.drawText(QPointF(left + bar.Pixels + kScaleLabelGap, bottom), scaleText);
+    painter.drawText(QPointF(kScaleBarInset, kScaleBarInset), caption);
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* event) {

@@ -46,7 +46,7 @@ constexpr int kMarkArm = 3;
 // The widest the scale bar is drawn, pixels, and its distance from the
 // view's left and bottom edges.
 constexpr double kScaleBarMaxPixels = 120;
-constexpr double kScaleBarInset = 16;
+constexpr double kScaleBarInset = 12;
 // The bar's label stands right of it, on the bar's line: the fit's margin
 // keeps the points clear of both.
 constexpr double kScaleLabelGap = 6;

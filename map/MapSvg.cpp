@@ -121,7 +121,9 @@ std::string MapSvg(const MapPoints& points, InstrumentKind kind, const SvgMapOpt
             << "</title></path>\n";
     }
     svg << "</g>\n<g class=\"names\" font-family=\"DejaVu Sans Mono, monospace\" font-size=\""
-        << static_cast<int>(kFontSize) << "\" fill=\"#202020\">\n";
+        << static_cast<int>(kFontSize)
+        // A name's blanks are its own: kept, not collapsed.
+        << "\" fill=\"#202020\" xml:space=\"preserve\">\n";
     for (const MapLabel& label : frame.Labels) {
         svg << "<text class=\"name\" x=\"" << label.Left << "\" y=\"" << label.Baseline << "\">";
         svg.Data(LabelText(points.Records[label.Point])) << "</text>\n";
