@@ -1,6 +1,7 @@
 #include "MapView.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -8,10 +9,12 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -22,12 +25,15 @@ namespace {
 
 // How near the pointer must come to a point, pixels, to show its fields.
 constexpr double kHoverRadius = 6;
+// The least time between two readings of changing lines, milliseconds.
+constexpr int kMinReloadInterval = 200;
 // One wheel notch (120 eighths of a degree) zooms by this much.
 constexpr double kZoomPerNotch = 1.25;
 
 const QColor kBackground(Qt::white);
 const QColor kMarkColour = QColor::fromRgb(MapCanvas::kMarkRgb);
 const QColor kNameColour(0x20, 0x20, 0x20);
+const QColor kNameVeil(255, 255, 255, 190);
 
 QString Text(std::string_view bytes) { return BytesToAreaText(bytes); }
 
@@ -54,10 +60,11 @@ MapView::MapView(QWidget* parent) : QWidget(parent) {
     layout->addWidget(Canvas, 1);
 
     // Typing or a receive changes the lines many times a second: the points
-    // are read once the changes pause.
+    // are read at most once per interval, so a receive watched on the map
+    // shows its points as they come without holding the window.
     m_reloadTimer = new QTimer(this);
     m_reloadTimer->setSingleShot(true);
-    m_reloadTimer->setInterval(200);
+    m_reloadTimer->setInterval(kMinReloadInterval);
     connect(m_reloadTimer, &QTimer::timeout, this, [this] {
         if (m_stale && isVisible()) Reload();
     });
@@ -74,7 +81,7 @@ void MapView::SetSource(std::function<MapSource()> source) {
 
 void MapView::MarkStale() {
     m_stale = true;
-    if (isVisible()) m_reloadTimer->start();
+    if (isVisible() && !m_reloadTimer->isActive()) m_reloadTimer->start();
 }
 
 void MapView::showEvent(QShowEvent* event) {
@@ -88,6 +95,14 @@ void MapView::showEvent(QShowEvent* event) {
 void MapView::Reload() {
     m_stale = false;
     m_reloadTimer->stop();
+    QElapsedTimer cost;
+    cost.start();
+    // At 100,000 lines a reading takes a good part of a second: the next
+    // waits five times as long, leaving the window most of its time.
+    auto wait = qScopeGuard([&] {
+        m_reloadTimer->setInterval(
+            std::max(kMinReloadInterval, static_cast<int>(5 * cost.elapsed())));
+    });
     MapSource source;
     try {
         if (m_source) source = m_source();
@@ -175,6 +190,13 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     painter.setPen(QPen(kMarkColour, 0));
     painter.drawLines(lines);
 
+    // Names stand on a light veil: among crowded marks they stay readable,
+    // and the marks under them still show.
+    const LabelStyle& style = m_scene->Style();
+    for (const MapLabel& label : frame.Labels)
+        painter.fillRect(
+            QRectF(label.Left - 1, label.Baseline - style.Ascent, label.Width + 2, style.Height),
+            kNameVeil);
     painter.setPen(kNameColour);
     for (const MapLabel& label : frame.Labels)
         painter.drawText(QPointF(label.Left, label.Baseline),

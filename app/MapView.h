@@ -35,7 +35,8 @@ class MapView : public QWidget {
     // message the map then shows in place of the drawing.
     void SetSource(std::function<MapSource()> source);
     // The received lines or the instrument changed: the points are read
-    // again once the map is visible, not before.
+    // again once the map is visible, not before; while it is, at most once
+    // per interval (longer the longer a reading takes).
     void MarkStale();
 
     QPushButton* FitButton;

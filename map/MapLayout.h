@@ -88,6 +88,7 @@ class MapScene {
     // kept (the SVG).
     MapScene(LabelStyle style, MeasureText measure, char decimalSeparator, bool onePerPixel);
 
+    const LabelStyle& Style() const { return m_style; }
     // A new font: names are measured again.
     void SetLabelStyle(LabelStyle style, MeasureText measure);
 

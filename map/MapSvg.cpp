@@ -111,12 +111,14 @@ std::string MapSvg(const MapPoints& points, InstrumentKind kind, const SvgMapOpt
     scene.Fit();
     const MapFrame& frame = scene.Frame();
 
+    // Classes only on the groups: ImageMagick's own SVG renderer gives up
+    // on a drawing with thousands of them.
     svg << "<g class=\"marks\" stroke=\"#1f3a93\" stroke-width=\"1\" fill=\"none\">\n";
     for (const std::uint32_t v : frame.Marks) {
         const MapMark& mark = frame.Visible[v];
-        svg << "<path class=\"mark\" d=\"M" << mark.X - kMarkArm << " " << mark.Y << "H"
-            << mark.X + kMarkArm << "M" << mark.X << " " << mark.Y - kMarkArm << "V"
-            << mark.Y + kMarkArm << "\"><title>";
+        svg << "<path d=\"M" << mark.X - kMarkArm << " " << mark.Y << "H" << mark.X + kMarkArm
+            << "M" << mark.X << " " << mark.Y - kMarkArm << "V" << mark.Y + kMarkArm
+            << "\"><title>";
         svg.Data(PointSummary(points.Records[mark.Point], options.DecimalSeparator))
             << "</title></path>\n";
     }
@@ -125,7 +127,7 @@ std::string MapSvg(const MapPoints& points, InstrumentKind kind, const SvgMapOpt
         // A name's blanks are its own: kept, not collapsed.
         << "\" fill=\"#202020\" xml:space=\"preserve\">\n";
     for (const MapLabel& label : frame.Labels) {
-        svg << "<text class=\"name\" x=\"" << label.Left << "\" y=\"" << label.Baseline << "\">";
+        svg << "<text x=\"" << label.Left << "\" y=\"" << label.Baseline << "\">";
         svg.Data(LabelText(points.Records[label.Point])) << "</text>\n";
     }
     svg << "</g>\n";

@@ -14,10 +14,10 @@ struct SvgMapOptions {
     char DecimalSeparator = '.';  // of the numbers in texts; coordinates in the markup use "."
 };
 
-// The SVG document (UTF-8) of `points`, fitted to the drawing: one
-// <path class="mark"> per point, with the point's name, X, Y, Z and code as
-// its <title>, one <text class="name"> per name that fits (as MapFrame's
-// labels), and the scale bar. With no points, the drawing holds
+// The SVG document (UTF-8) of `points`, fitted to the drawing: in
+// <g class="marks"> one <path> per point, with the point's name, X, Y, Z and
+// code as its <title>; in <g class="names"> one <text> per name that fits (as
+// MapFrame's labels); the scale bar in <g class="scale">. With no points, the drawing holds
 // NoPointsMessage(kind) instead. Names are 8-bit text shown as Latin-1; a
 // control character shows as its control picture (U+2400 and on).
 std::string MapSvg(const MapPoints& points, InstrumentKind kind, const SvgMapOptions& options);

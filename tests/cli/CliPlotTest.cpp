@@ -22,13 +22,15 @@ const char kReader[] = R"PY(
 import sys, xml.etree.ElementTree as ET
 svg = '{http://www.w3.org/2000/svg}'
 root = ET.parse(sys.argv[1]).getroot()
-marks = [p for p in root.iter(svg + 'path') if p.get('class') == 'mark']
-print('marks', len(marks))
+groups = {g.get('class'): g for g in root.iter(svg + 'g')}
+print('marks', len(groups['marks']) if 'marks' in groups else 0)
+for t in groups['names'] if 'names' in groups else []:
+    print('name', t.text)
 for t in root.iter(svg + 'text'):
-    if t.get('class') in ('name', 'message'):
-        print(t.get('class'), t.text)
-    elif t.text.endswith(' m'):
-        print('scale', t.text)
+    if t.get('class') == 'message':
+        print('message', t.text)
+for t in groups['scale'].iter(svg + 'text') if 'scale' in groups else []:
+    print('scale', t.text)
 )PY";
 
 class CliPlot : public TempFolderTest {

@@ -21,20 +21,18 @@ import re, sys, xml.etree.ElementTree as ET
 ns = {'s': 'http://www.w3.org/2000/svg'}
 root = ET.parse(sys.argv[1]).getroot()
 out = []
-for p in root.iter('{http://www.w3.org/2000/svg}path'):
-    if p.get('class') != 'mark':
-        continue
+groups = {g.get('class'): g for g in root.iter('{http://www.w3.org/2000/svg}g')}
+for p in groups['marks'] if 'marks' in groups else []:
     n = [float(v) for v in re.findall(r'-?[0-9.]+', p.get('d'))]
     title = p.find('s:title', ns).text.split('\n')[0]
     out.append('mark %s %.2f %.2f' % (title, n[2] - 3, n[1]))
+for t in groups['names'] if 'names' in groups else []:
+    out.append('name %s %s %s' % (t.text, t.get('x'), t.get('y')))
 for t in root.iter('{http://www.w3.org/2000/svg}text'):
-    cls = t.get('class')
-    if cls == 'name':
-        out.append('name %s %s %s' % (t.text, t.get('x'), t.get('y')))
-    elif cls == 'message':
+    if t.get('class') == 'message':
         out.append('message ' + t.text)
-    elif t.text.endswith(' m'):
-        out.append('scale ' + t.text)
+for t in groups['scale'].iter('{http://www.w3.org/2000/svg}text') if 'scale' in groups else []:
+    out.append('scale ' + t.text)
 sys.stdout.buffer.write(('\n'.join(out) + '\n').encode('utf-8'))
 )PY";
 
