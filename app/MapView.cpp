@@ -35,6 +35,7 @@ const QColor kMarkColour = QColor::fromRgb(MapCanvas::kMarkRgb);
 const QColor kNameColour(0x20, 0x20, 0x20);
 const QColor kNameVeil(255, 255, 255, 190);
 
+// Names and texts as the text areas show 8-bit text.
 QString Text(std::string_view bytes) { return BytesToAreaText(bytes); }
 
 }  // namespace

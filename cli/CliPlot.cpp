@@ -23,26 +23,31 @@ const char kPlotHelp[] =
     "  --instrument KIND       sokkia (0), pentax (1), zeiss (2) or leica (3);\n"
     "                          default sokkia\n"
     "  --swap-axes             X north, Y east\n"
-    "  --width N, --height N   the drawing's size in pixels (default 1000 by 750)\n"
+    "  --width N, --height N   the drawing's size in pixels, 16 to 10000 (default\n"
+    "                          1000 by 750)\n"
     "  --decimal-separator C   the decimal separator for numbers (default: the\n"
     "                          locale settings' one, \".\" where they name none)\n"
     "  --help                  this text\n"
     "INPUT and OUTPUT may be \"-\" for standard input and output. An OUTPUT file is\n"
     "replaced only when it has been written whole.\n";
 
+// The layout keeps a bit per pixel of the drawing: 10000 by 10000 is 12.5 MB.
+constexpr int kMaxPixels = 10000;
+
 int Pixels(const CliArgs& args, const std::string& option, int fallback) {
     if (!args.has(option)) return fallback;
     const std::string text = args.get(option, "");
     int value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9' || value > 100000) {
+        if (c < '0' || c > '9' || value > kMaxPixels) {
             value = -1;
             break;
         }
         value = value * 10 + (c - '0');
     }
-    if (text.empty() || value < 16 || value > 100000)
-        throw CliUsageError(option + " takes a whole number of pixels from 16 to 100000");
+    if (text.empty() || value < 16 || value > kMaxPixels)
+        throw CliUsageError(option + " takes a whole number of pixels from 16 to " +
+                            std::to_string(kMaxPixels));
     return value;
 }
 

@@ -84,6 +84,8 @@ TEST_F(CliPlot, FailuresAndUsage) {
         {"plot --instrument nikon points.txt map.svg", 2, "quorvane-cli plot: unknown instrument"},
         {"plot points.txt", 2, "quorvane-cli plot: expects 2 file names"},
         {"plot --width 0 points.txt map.svg", 2, "quorvane-cli plot: --width takes a whole number"},
+        {"plot --width 10001 points.txt map.svg", 2,
+         "quorvane-cli plot: --width takes a whole number of pixels from 16 to 10000"},
         {"plot --height 12x points.txt map.svg", 2,
          "quorvane-cli plot: --height takes a whole number"},
         {"plot --swap-axes=yes points.txt map.svg", 2,
