@@ -15,6 +15,7 @@
 
 #include "FileCommands.h"
 #include "LinkProgress.h"
+#include "MapView.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PortNames.h"
@@ -149,6 +150,8 @@ void TFTotalLink::BuildPages() {
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet1, QStringLiteral("دريافت"));
     PageControl1->addTab(TabSheet2, QStringLiteral("ارسال"));
+    TabSheet3 = new QWidget;
+    PageControl1->addTab(TabSheet3, QStringLiteral("نقشه"));
     PageControl1->setCurrentIndex(0);
 
     Memo1 = MakeTextArea(TabSheet1, false);
@@ -171,6 +174,17 @@ void TFTotalLink::BuildPages() {
     mStarter->setPlainText(BytesToAreaText(DefaultUploadHeader()));
     Memo2->setPlainText(BytesToAreaText(DefaultUploadLines()));
     mEnder->setPlainText(BytesToAreaText(DefaultUploadTrailer()));
+
+    MapView1 = new MapView(TabSheet3);
+    auto* mapLayout = new QVBoxLayout(TabSheet3);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    mapLayout->addWidget(MapView1);
+    MapView1->SetSource([this] {
+        return MapSource{ReceivedBytes(QStringLiteral("drawn")),
+                         static_cast<InstrumentKind>(RadioGrInstrument->ItemIndex())};
+    });
+    connect(Memo1, &QPlainTextEdit::textChanged, MapView1, &MapView::MarkStale);
+    connect(RadioGrInstrument, &TRadioGroup::Clicked, MapView1, &MapView::MarkStale);
 }
 
 QStringList TFTotalLink::PortItems() {

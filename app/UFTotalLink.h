@@ -37,6 +37,7 @@ class QPushButton;
 class QTabWidget;
 class QWidget;
 class TRadioGroup;
+class MapView;
 class ChunkAppender;
 
 class TFTotalLink : public QFrame {
@@ -68,6 +69,9 @@ class TFTotalLink : public QFrame {
     QPlainTextEdit* Memo2;
     QLineEdit* ETimeOut;
     QLabel* LTimeOut;
+    // The map tab, "نقشه": the received points drawn.
+    QWidget* TabSheet3;
+    MapView* MapView1;
 
     // "Start": receive from the port into Memo1.
     void Button1Click();

@@ -78,7 +78,7 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
                   u"\u062f\u0627\u062f\u0647 \u0647\u0627"));
     EXPECT_TRUE(link->Button1->toolTip().isEmpty());
 
-    EXPECT_EQ(link->PageControl1->count(), 2);
+    EXPECT_EQ(link->PageControl1->count(), 3);
     EXPECT_EQ(link->PageControl1->currentIndex(), 0);
     EXPECT_EQ(link->PageControl1->tabText(0),
               QString::fromUtf16(u"\u062f\u0631\u064a\u0627\u0641\u062a"));
