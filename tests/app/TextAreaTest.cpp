@@ -31,6 +31,8 @@ struct ChunkCase {
     int lines;  // paragraphs the area shows
 };
 
+void PrintTo(const ChunkCase& row, std::ostream* out) { *out << row.name; }
+
 class ReceivedChunks : public TextAreaTest, public ::testing::WithParamInterface<ChunkCase> {};
 
 TEST_P(ReceivedChunks, ComeBackAsTheAreasWholeText) {
