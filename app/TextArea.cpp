@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <algorithm>
+#include <limits>
 
 #include "PointList.h"
 
@@ -191,21 +193,57 @@ const char* CategoryName(char32_t character) {
     }
 }
 
-// The hook that forgets the kept point results of the lines an edit touched.
-const char* const kCountHook = "quorvaneCountHook";
+// What the last count of a document found, and how far the document has
+// stayed as it was since: a count after an append then reads only the new
+// lines, one after an edit in the middle walks the kept results of all.
+class CountCache : public QObject {
+  public:
+    explicit CountCache(QTextDocument* document) : QObject(document) {
+        setObjectName(QStringLiteral("quorvaneCountCache"));
+        // Forget the kept results of the lines an edit touched.
+        connect(document, &QTextDocument::contentsChange, this,
+                [this, document](int position, int, int charsAdded) {
+                    firstChange = std::min(firstChange, position);
+                    QTextBlock block = document->findBlock(position);
+                    const QTextBlock last = document->findBlock(position + charsAdded);
+                    for (; block.isValid(); block = block.next()) {
+                        block.setUserState(-1);
+                        if (block == last) break;
+                    }
+                });
+    }
 
-void EnsureCountHook(QTextDocument* document) {
-    if (document->property(kCountHook).toBool()) return;
-    document->setProperty(kCountHook, true);
-    QObject::connect(document, &QTextDocument::contentsChange, document,
-                     [document](int position, int, int charsAdded) {
-                         QTextBlock block = document->findBlock(position);
-                         const QTextBlock last = document->findBlock(position + charsAdded);
-                         for (; block.isValid(); block = block.next()) {
-                             block.setUserState(-1);
-                             if (block == last) break;
-                         }
-                     });
+    bool valid = false;
+    InstrumentKind kind = InstrumentKind::Sokkia;
+    std::size_t blocks = 0;  // blocks counted, the last one included
+    std::size_t points = 0;
+    int lastBlockNumber = 0;
+    int lastBlockPosition = 0;
+    bool lastHeld = false;  // the last block counted held a point
+    int firstChange = 0;    // the first position changed since the count
+};
+
+CountCache& CacheOf(QTextDocument* document) {
+    if (auto* cache = document->findChild<QObject*>(QStringLiteral("quorvaneCountCache"),
+                                                    Qt::FindDirectChildrenOnly))
+        return *static_cast<CountCache*>(cache);
+    return *new CountCache(document);
+}
+
+// Whether `block` holds a point under `kind`, from its kept result when it
+// has one. Per line, two bits for each instrument: known, and holds a point.
+bool HoldsPoint(QTextBlock& block, InstrumentKind kind, char decimalSeparator) {
+    const int known = 1 << (2 * static_cast<int>(kind));
+    const int holds = known << 1;
+    int state = block.userState();
+    if (state < 0) state = 0;
+    if (!(state & known)) {
+        state |= known;
+        const std::optional<std::string> bytes = LineBytes(block);
+        if (bytes && CountPoints(*bytes, kind, decimalSeparator) > 0) state |= holds;
+        block.setUserState(state);
+    }
+    return (state & holds) != 0;
 }
 
 }  // namespace
@@ -369,23 +407,31 @@ void ChunkAppender::Append(std::string_view chunk) {
 
 AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decimalSeparator) {
     QTextDocument* document = area.document();
-    EnsureCountHook(document);
-    // Per line, two bits for each instrument: known, and holds a point.
-    const int known = 1 << (2 * static_cast<int>(kind));
-    const int holds = known << 1;
-    AreaCount count;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        int state = block.userState();
-        if (state < 0) state = 0;
-        if (!(state & known)) {
-            state |= known;
-            const std::optional<std::string> bytes = LineBytes(block);
-            if (bytes && CountPoints(*bytes, kind, decimalSeparator) > 0) state |= holds;
-            block.setUserState(state);
-        }
-        if (state & holds) ++count.points;
-        ++count.lines;
+    CountCache& cache = CacheOf(document);
+    QTextBlock block = document->begin();
+    if (cache.valid && cache.kind == kind && cache.firstChange >= cache.lastBlockPosition) {
+        // Only the last line counted, or lines after it, have changed.
+        block = document->findBlockByNumber(cache.lastBlockNumber);
+        cache.blocks -= 1;
+        if (cache.lastHeld) cache.points -= 1;
+    } else {
+        cache.blocks = 0;
+        cache.points = 0;
     }
+    for (; block.isValid(); block = block.next()) {
+        cache.lastHeld = HoldsPoint(block, kind, decimalSeparator);
+        if (cache.lastHeld) ++cache.points;
+        ++cache.blocks;
+    }
+    cache.lastBlockNumber = document->lastBlock().blockNumber();
+    cache.lastBlockPosition = document->lastBlock().position();
+    cache.valid = true;
+    cache.kind = kind;
+    cache.firstChange = std::numeric_limits<int>::max();
+
+    AreaCount count;
+    count.points = cache.points;
+    count.lines = cache.blocks;
     // An empty piece after the last break is no line.
     if (document->lastBlock().text().isEmpty()) --count.lines;
     return count;

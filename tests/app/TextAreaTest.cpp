@@ -224,10 +224,19 @@ TEST_F(TextAreaTest, LinesAndPointsAreCountedAsTheyChange) {
     EXPECT_EQ(count.points, 1u);
     area.undo();
     EXPECT_EQ(CountAreaPoints(area, InstrumentKind::Sokkia, '.').points, 2u);
-    // After the last CR, an empty line, then this one.
+    // A point whose line comes in two chunks counts once it is whole.
+    ChunkAppender appender(area);
+    appender.Append(sdr.substr(0, 30));
+    EXPECT_EQ(CountAreaPoints(area, InstrumentKind::Sokkia, '.').points, 2u);
+    appender.Append(sdr.substr(30) + "\r");
+    appender.Append("\n");
+    count = CountAreaPoints(area, InstrumentKind::Sokkia, '.');
+    EXPECT_EQ(count.lines, 4u);
+    EXPECT_EQ(count.points, 3u);
+    // After the last break, this line.
     area.appendPlainText("P1 1 2 3");
     count = CountAreaPoints(area, InstrumentKind::Leica, '.');
-    EXPECT_EQ(count.lines, 5u);
+    EXPECT_EQ(count.lines, 6u);
     EXPECT_EQ(count.points, 1u);
 }
 
