@@ -275,7 +275,11 @@ void ByteTextArea::keyPressEvent(QKeyEvent* event) {
 }
 
 void ByteTextArea::insertFromMimeData(const QMimeData* source) {
-    if (isReadOnly() || source == nullptr || !source->hasText()) {
+    // An empty clipboard (on X, once the program that filled it has gone)
+    // gives data without a single format, on which the plain edit's paste
+    // crashes.
+    if (source == nullptr || source->formats().isEmpty()) return;
+    if (isReadOnly() || !source->hasText()) {
         QPlainTextEdit::insertFromMimeData(source);
         return;
     }

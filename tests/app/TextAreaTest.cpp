@@ -5,6 +5,7 @@
 
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <filesystem>
@@ -186,6 +187,17 @@ TEST_F(TextAreaTest, TypedAndPastedBreaksAreCrLfAndTheOthersStay) {
     EXPECT_EQ(Bytes(), "a\rb\nc\r\nd");
     area.redo();
     EXPECT_EQ(Bytes(), "a\rbc\r\nd");
+}
+
+// What the clipboard gives on X once the program that filled it has gone.
+TEST_F(TextAreaTest, PastingAnEmptyClipboardChangesNothing) {
+    struct Probe : ByteTextArea {
+        using ByteTextArea::insertFromMimeData;
+    } probe;
+    SetAreaBytes(probe, "kept\n");
+    const QMimeData nothing;
+    probe.insertFromMimeData(&nothing);
+    EXPECT_EQ(AreaBytes(probe, "received lines", "saved"), "kept\n");
 }
 
 TEST_F(TextAreaTest, AReceiveIsOneUndoStepAfterTheOperatorsOwnEdits) {
