@@ -122,6 +122,28 @@ TEST_F(DeskTest, UndoTakesBackAReceiveThenTheEditsBeforeIt) {
     EXPECT_EQ(Bytes(link->Memo1), "typed\r\n" + kSdrPoint + "\n");
 }
 
+// The frame carries the texts as the areas hold them: breaks typed with Enter
+// or Shift+Enter are CR LF, and the lines' own breaks go out as they are.
+TEST_F(DeskTest, SendsTheBreaksTheAreasHold) {
+    InstrumentSim sim;
+    LineRecorder recorder(sim.LineFd());
+    link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
+    link->ETimeOut->setText("2");
+    link->mStarter->clear();
+    link->mStarter->setFocus();
+    Type(link->mStarter, "HEAD");
+    QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    QApplication::sendEvent(link->mStarter, &shiftEnter);
+    Type(link->mStarter, "X");
+    SetAreaBytes(*link->Memo2, "L1\nL2\rL3");
+    link->mEnder->clear();
+    link->Button7Click();
+    EXPECT_TRUE(boxes.errors.empty());
+    const std::string body = "HEAD\r\nXL1\nL2\rL3";
+    const std::string frame = body + "\x03" + std::to_string(body.size()) + "\n\r";
+    EXPECT_EQ(recorder.WaitForBytes(frame.size()), frame);
+}
+
 // ---- the user's own code page -------------------------------------------------
 
 struct LetterCase {
