@@ -15,8 +15,11 @@ namespace {
 
 const CodePage* g_codePage = nullptr;
 
-// The break before a paragraph, kept in the format of its separator. No
-// property is CR LF, so typed breaks and those of plain text need nothing.
+// The break before a paragraph, kept in the character format of the
+// paragraph separator itself: that format goes wherever the separator goes,
+// through deletions, undo and redo, while a paragraph's block format is
+// copied to the new half when it is split. No property is CR LF, so typed
+// breaks and those of plain text need nothing.
 const int kBreakProperty = QTextFormat::UserProperty + 0x51;
 enum BreakKind { kCrLf = 0, kLf = 1, kCr = 2 };
 
@@ -258,10 +261,9 @@ const CodePage& AreaCodePage() {
 ByteTextArea::ByteTextArea(QWidget* parent) : QPlainTextEdit(parent) {}
 
 void ByteTextArea::keyPressEvent(QKeyEvent* event) {
-    const bool isEnter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers others =
-        event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (isEnter && others == Qt::NoModifier && !isReadOnly()) {
+    const bool isBreak = event->matches(QKeySequence::InsertParagraphSeparator) ||
+                         event->matches(QKeySequence::InsertLineSeparator);
+    if (isBreak && !isReadOnly()) {
         // The plain edit would make Shift+Enter a U+2028 inside the line, and
         // copy the break format of the paragraph the caret is in.
         QTextCursor cursor = textCursor();
