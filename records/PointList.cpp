@@ -1,5 +1,7 @@
 #include "PointList.h"
 
+#include <utility>
+
 #include "InstrumentLine.h"
 #include "TextLines.h"
 
