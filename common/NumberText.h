@@ -2,6 +2,7 @@
 // Number text: how the program reads and writes numbers. Every function takes
 // the decimal separator explicitly and none depends on the process locale.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -19,10 +20,15 @@ class NotANumber : public std::runtime_error {
     const std::string& text() const { return m_text; }
     // The whole message; what() ends at a NUL byte in the text, this does not.
     const std::string& message() const { return m_message; }
+    // The index of the line that held the text (0 for the first), where the
+    // reader of a text of many lines has set it.
+    std::optional<std::size_t> lineIndex() const { return m_lineIndex; }
+    void setLineIndex(std::size_t index) { m_lineIndex = index; }
 
   private:
     std::string m_text;
     std::string m_message;
+    std::optional<std::size_t> m_lineIndex;
 };
 
 // Reads `text` as a number: any spaces (0x20 only), an optional sign, digits

@@ -141,7 +141,14 @@ void SaveAngFile(const std::string& fileName, std::string_view receivedText,
 void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
                       std::vector<std::string>& lines) {
     const std::string text = ReadWholeFile(fileName);
+    std::size_t index = 0;
     ForEachLine(text, [&](std::string_view line) {
-        lines.push_back(ImportCoordinateLine(line, decimalSeparator));
+        try {
+            lines.push_back(ImportCoordinateLine(line, decimalSeparator));
+        } catch (NotANumber& e) {
+            e.setLineIndex(index);
+            throw;
+        }
+        ++index;
     });
 }

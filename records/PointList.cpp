@@ -1,5 +1,7 @@
 #include "PointList.h"
 
+#include <utility>
+
 #include "InstrumentLine.h"
 #include "TextLines.h"
 
@@ -11,4 +13,12 @@ std::vector<PointRecord> ReadPoints(std::string_view text, InstrumentKind kind,
             points.push_back(std::move(*point));
     });
     return points;
+}
+
+std::size_t CountPoints(std::string_view text, InstrumentKind kind, char decimalSeparator) {
+    std::size_t count = 0;
+    ForEachLine(text, [&](std::string_view line) {
+        if (ParseInstrumentLine(line, kind, decimalSeparator)) ++count;
+    });
+    return count;
 }

@@ -203,6 +203,7 @@ TEST_F(FileCommandsTest, ImportStopsAtBadLineKeepingEarlierOnes) {
             ADD_FAILURE() << "no NotANumber";
         } catch (const NotANumber& e) {
             EXPECT_EQ(e.text(), c.badText);
+            EXPECT_EQ(e.lineIndex(), 1u);
         }
         EXPECT_EQ(lines, std::vector<std::string>{"A,+00000001.000,+00000002.000,+00000003.000,,"});
     }
