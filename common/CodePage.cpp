@@ -23,8 +23,11 @@ std::optional<unsigned char> CodePage::HighByte(char32_t character) const {
     const auto at =
         std::lower_bound(m_high.begin(), m_high.end(), std::make_pair(c, '\0'),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-    if (at == m_high.end() || at->first != c) return std::nullopt;
-    return at->second;
+    if (at != m_high.end() && at->first == c) return at->second;
+    // A Persian keyboard types the Farsi yeh, which 1256 lacks; Windows saves it
+    // as the Arabic yeh, as does every program that writes these files.
+    if (m_table->number == 1256 && c == u'\u06CC') return 0xED;
+    return std::nullopt;
 }
 
 const CodePage& CodePage::Get(int number) {

@@ -24,6 +24,8 @@ class CodePage {
     int Number() const { return m_table->number; }
     char16_t ToCharacter(unsigned char byte) const { return m_table->characters[byte]; }
     // The byte that stands for `character`; nullopt when the code page has none.
+    // In 1256 the Farsi yeh (U+06CC) is written as the Arabic yeh's byte 0xED,
+    // so a Persian keyboard's text saves; that byte reads back as U+064A.
     std::optional<unsigned char> ToByte(char32_t character) const {
         if (character < 0x80) return static_cast<unsigned char>(character);
         return HighByte(character);

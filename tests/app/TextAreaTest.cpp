@@ -118,7 +118,7 @@ TEST_F(TextAreaTest, ACharacterWithoutAByteNamesItsLineAndItselfVisibly) {
     } rows[] = {
         {1252, u"three \u0628", "'\u0628' (U+0628)"},
         {1256, u"three \u0416", "'\u0416' (U+0416)"},
-        {1256, u"\u06CC", "'\u06CC' (U+06CC)"},
+        {1256, u"\u06F4", "'\u06F4' (U+06F4)"},  // Persian digit four
         {1252, u"three \u2028", "U+2028 (line separator)"},
         {1252, u"\u202E", "U+202E (right-to-left override)"},
         {1252, u"a\u200Bb", "U+200B (zero width space)"},

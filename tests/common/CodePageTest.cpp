@@ -97,6 +97,12 @@ TEST(CodePageTest, PersianRussianAndWesternLetters) {
     }
 }
 
+TEST(CodePageTest, FarsiYehTypedOnAPersianKeyboardSavesAsArabicYeh) {
+    EXPECT_EQ(CodePage::Get(1256).ToByte(0x06CC), 0xED);
+    EXPECT_EQ(CodePage::Get(1256).ToCharacter(0xED), u'\u064A');
+    EXPECT_FALSE(CodePage::Get(1252).ToByte(0x06CC));
+}
+
 TEST(CodePageTest, UnknownNumbersGiveWestern) {
     EXPECT_EQ(CodePage::Get(65001).Number(), 1252);
     EXPECT_EQ(CodePage::Get(0).Number(), 1252);
