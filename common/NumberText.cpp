@@ -355,13 +355,11 @@ void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparat
     if (begin == local) out.append(local, total);
 }
 
-bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
-                         char decimalSeparator) {
+char* PutFixedFromText(char* out, std::string_view text, int decimals, char decimalSeparator) {
     // A Real read from a text of up to digits10 significant digits gives back
     // those digits as its decimal form of that many digits.
-    if constexpr (std::numeric_limits<Real>::digits10 < 18) return false;
-    constexpr std::size_t kMaxText = 64;  // keeps the value far inside Real's range
-    if (text.size() > kMaxText || decimals < 0 || decimals > 18) return false;
+    if constexpr (std::numeric_limits<Real>::digits10 < 18) return nullptr;
+    if (text.size() > kMaxFixedText || decimals < 0 || decimals > 18) return nullptr;
 
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -377,9 +375,9 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
     const char* const fracEnd = p;
     const std::size_t intLen = static_cast<std::size_t>(intEnd - intBegin);
     const std::size_t fracLen = static_cast<std::size_t>(fracEnd - fracBegin);
-    if (intLen + fracLen == 0) return false;
+    if (intLen + fracLen == 0) return nullptr;
     while (p < end && *p == ' ') ++p;
-    if (p != end) return false;  // an exponent or anything else
+    if (p != end) return nullptr;  // an exponent or anything else
 
     // Up to 18 digits are 18 significant ones at most; only longer texts need
     // their leading and trailing zeros counted out.
@@ -400,7 +398,7 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
             while (i > intBegin && i[-1] == '0') --i;
             last = static_cast<std::size_t>(i - intBegin);
         }
-        if (last > first && last - first > 18) return false;
+        if (last > first && last - first > 18) return nullptr;
     }
 
     const std::size_t kept = static_cast<std::size_t>(decimals);
@@ -412,12 +410,11 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
         bool nonZero = *intBegin > '0';
         for (const char* d = fracBegin; !nonZero && d < fracBegin + kept; ++d) nonZero = *d != '0';
         const char* const first = negative && nonZero ? intBegin - 1 : intBegin;
-        out.append(first, static_cast<std::size_t>(last - first));
-        return true;
+        std::memcpy(out, first, static_cast<std::size_t>(last - first));
+        return out + (last - first);
     }
-    char result[kMaxText + 32];
-    char* w = result + 1;  // room for the sign
     if (noCarry) {
+        char* w = out + 1;  // room for the sign
         // Nothing to carry: the text's own digits, cut or filled with zeros.
         const char* i = intBegin;
         while (intEnd - i > 1 && *i == '0') ++i;
@@ -437,15 +434,17 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
             std::memset(w + copied, '0', kept - copied);
             w += kept;
         }
-        char* begin = result + 1;
-        if (negative && nonZero) *--begin = '-';
-        out.append(begin, static_cast<std::size_t>(w - begin));
-        return true;
+        if (negative && nonZero) {
+            out[0] = '-';
+            return w;
+        }
+        std::memmove(out, out + 1, static_cast<std::size_t>(w - (out + 1)));
+        return w - 1;
     }
 
     // Half away from zero carries into the digits kept. digits: a "0" to take
     // the carry out of the first digit, the integer digits, the decimals kept.
-    char digits[kMaxText + 24];
+    char digits[kMaxFixedText + 24];
     std::size_t n = 0;
     digits[n++] = '0';
     std::memcpy(digits + n, intBegin, intLen);
@@ -460,14 +459,22 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
     std::size_t from = 0;
     const std::size_t digitsIntEnd = 1 + intLen;
     while (from + 1 < digitsIntEnd && digits[from] == '0') ++from;
-    w = result;
+    char* w = out;
     if (negative) *w++ = '-';
     for (std::size_t d = from; d < digitsIntEnd; ++d) *w++ = digits[d];
     if (kept > 0) {
         *w++ = decimalSeparator;
         for (std::size_t d = digitsIntEnd; d < n; ++d) *w++ = digits[d];
     }
-    out.append(result, static_cast<std::size_t>(w - result));
+    return w;
+}
+
+bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
+                         char decimalSeparator) {
+    char result[kMaxFixedText + kFixedFromTextRoom];
+    const char* const end = PutFixedFromText(result, text, decimals, decimalSeparator);
+    if (end == nullptr) return false;
+    out.append(result, static_cast<std::size_t>(end - result));
     return true;
 }
 
