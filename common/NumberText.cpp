@@ -67,6 +67,30 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
     return p;
 }
 
+// `p` moved past the digits that start at it, up to `end`, each added to
+// `sum` (times ten, plus the digit). Eight at a time where eight digits stand.
+[[gnu::always_inline]] inline const char* SumDigits(const char* p, const char* end,
+                                                    std::uint64_t& sum) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            const std::uint64_t x = word ^ (kOnes * '0');
+            if ((((x + kOnes * 0x76) | x) & (kOnes * 0x80)) != 0) break;  // as in SkipDigits
+            // Eight digit values to one number: pairs, then fours, then all.
+            std::uint64_t v = x * 10 + (x >> 8);
+            v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+                 (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+                32;
+            sum = sum * 100000000 + (v & 0xFFFFFFFF);
+            p += 8;
+        }
+    }
+    for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
+    return p;
+}
+
 // Significant digits handed to from_chars beyond the fast path; a longer text
 // is cut there with a sticky "1" so that it still rounds the right way.
 constexpr std::size_t kMaxSlowDigits = 768;
@@ -258,13 +282,13 @@ std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) 
     // there are at most 19 of them, so its wrapping on longer texts is harmless.
     std::uint64_t sum = 0;
     Mantissa m{p, 0, p, 0};
-    for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
+    p = SumDigits(p, end, sum);
     m.intLen = static_cast<std::size_t>(p - m.intBegin);
     m.fracBegin = p;
     if (p < end && *p == decimalSeparator) {
         ++p;
         m.fracBegin = p;
-        for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
+        p = SumDigits(p, end, sum);
         m.fracLen = static_cast<std::size_t>(p - m.fracBegin);
     }
     if (m.Size() == 0) return std::nullopt;  // no digit at all: "", "+", ".", "e5"

@@ -1,9 +1,6 @@
 #include "FileCommands.h"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <memory>
 
 #include "ImportLine.h"
 #include "InstrumentLine.h"
@@ -12,59 +9,11 @@
 #include "TextLines.h"
 #include "UDxf.h"
 
-namespace {
-
-// The lines of an export on their way to the file: put straight into one
-// buffer, which goes to the file in one write whenever it holds more than a
-// MiB (OutputFile then takes it without another copy).
-class LineBuffer {
-  public:
-    explicit LineBuffer(OutputFile& file) : m_file(file), m_data(new char[m_capacity]) {}
-
-    // Room for `bytes` more bytes at the end; Done(end) keeps what was put
-    // there up to `end`.
-    char* Room(std::size_t bytes) {
-        if (m_size + bytes > m_capacity) {
-            m_capacity = std::max(2 * m_capacity, m_size + bytes);
-            std::unique_ptr<char[]> larger(new char[m_capacity]);
-            std::memcpy(larger.get(), m_data.get(), m_size);
-            m_data = std::move(larger);
-        }
-        return m_data.get() + m_size;
-    }
-    void Done(const char* end) {
-        m_size = static_cast<std::size_t>(end - m_data.get());
-        if (m_size > kChunkSize) Flush();
-    }
-    void Append(std::string_view bytes) {
-        char* at = Room(bytes.size());
-        std::memcpy(at, bytes.data(), bytes.size());
-        Done(at + bytes.size());
-    }
-    void Flush() {
-        m_file.Write(std::string_view(m_data.get(), m_size));
-        m_size = 0;
-    }
-
-  private:
-    static constexpr std::size_t kChunkSize = std::size_t(1) << 20;
-    OutputFile& m_file;
-    std::size_t m_capacity = kChunkSize + 64 * 1024;
-    std::size_t m_size = 0;
-    std::unique_ptr<char[]> m_data;
-};
-
-char* Put(char* at, std::string_view bytes) {
-    std::memcpy(at, bytes.data(), bytes.size());
-    return at + bytes.size();
-}
-
-}  // namespace
-
 void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
                    char decimalSeparator) {
     OutputFile file(fileName);
-    LineBuffer out(file);
+    LineBuffer<OutputFile> out(file);
+    using Buffer = LineBuffer<OutputFile>;
     std::string line;  // the long way's line, reused
     const bool fixedFields = kind != InstrumentKind::Leica;
     ForEachLine(receivedText, [&](std::string_view text) {
@@ -76,7 +25,7 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
             if (!f) return;
             char* w = out.Room(f->Name.size() + f->X.size() + f->Y.size() + f->Z.size() +
                                f->Code.size() + 3 * kFixedFromTextRoom + 8);
-            w = Put(w, f->Name);
+            w = Buffer::Put(w, f->Name);
             *w++ = ',';
             w = PutFixedFromText(w, f->X, 3, decimalSeparator);
             if (w != nullptr) {
@@ -89,8 +38,8 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
             }
             if (w != nullptr) {
                 *w++ = ',';
-                w = Put(w, f->Code);
-                out.Done(Put(w, ",\r\n"));
+                w = Buffer::Put(w, f->Code);
+                out.Done(Buffer::Put(w, ",\r\n"));
                 return;
             }
         }
