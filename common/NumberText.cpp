@@ -46,22 +46,27 @@ constexpr bool kExtendedReal = std::numeric_limits<Real>::digits == 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+
+// The eight bytes at `p`: `values` gets each byte XOR '0', which makes the
+// digits 0 to 9 and every other byte 10 or more; the result marks the top bit
+// of each byte that is not a digit (adding 0x76 sets it). A carry out of a
+// byte only marks bytes above one already marked, so the lowest mark is exact.
+[[gnu::always_inline]] inline std::uint64_t NonDigits(const char* p, std::uint64_t& values) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    values = word ^ (kOnes * '0');
+    return ((values + kOnes * 0x76) | values) & (kOnes * 0x80);
+}
+
 // `p` moved past the digits that start at it, up to `end`. Eight bytes at a
 // time where eight are left: a coordinate's digits come in runs of 3 to 8.
 [[gnu::always_inline]] inline const char* SkipDigits(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101;
-        while (end - p >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, 8);
-            // XOR '0' makes the digits 0 to 9 and every other byte 10 or more,
-            // whose top bit adding 0x76 sets. A carry out of a byte only marks
-            // bytes above one already marked, so the lowest mark is exact.
-            const std::uint64_t x = word ^ (kOnes * '0');
-            const std::uint64_t nonDigit = ((x + kOnes * 0x76) | x) & (kOnes * 0x80);
-            if (nonDigit != 0) return p + std::countr_zero(nonDigit) / 8;
-            p += 8;
-        }
+    if constexpr (kLittleEndian) {
+        for (std::uint64_t values = 0; end - p >= 8; p += 8)
+            if (const std::uint64_t nonDigit = NonDigits(p, values))
+                return p + std::countr_zero(nonDigit) / 8;
     }
     while (p < end && IsDigit(*p)) ++p;
     return p;
@@ -71,20 +76,14 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // `sum` (times ten, plus the digit). Eight at a time where eight digits stand.
 [[gnu::always_inline]] inline const char* SumDigits(const char* p, const char* end,
                                                     std::uint64_t& sum) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101;
-        while (end - p >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, 8);
-            const std::uint64_t x = word ^ (kOnes * '0');
-            if ((((x + kOnes * 0x76) | x) & (kOnes * 0x80)) != 0) break;  // as in SkipDigits
+    if constexpr (kLittleEndian) {
+        for (std::uint64_t x = 0; end - p >= 8 && NonDigits(p, x) == 0; p += 8) {
             // Eight digit values to one number: pairs, then fours, then all.
             std::uint64_t v = x * 10 + (x >> 8);
             v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
                  (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
                 32;
             sum = sum * 100000000 + (v & 0xFFFFFFFF);
-            p += 8;
         }
     }
     for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
