@@ -1,5 +1,6 @@
 #pragma once
-// The text areas' lines and the "trimmed" rule shared by every reader.
+// The text areas' lines and the "trimmed" rule shared by every reader, and the
+// buffer that gathers the lines the exports write.
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
