@@ -66,6 +66,13 @@ std::string FormatFixed(Real value, int decimals, char decimalSeparator);
 bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
                          char decimalSeparator);
 
+// AppendFixedFromText written to `out`, which must have room for text.size()
+// + kFixedFromTextRoom bytes. Returns the end of what it wrote, or nullptr
+// (nothing written) where AppendFixedFromText returns false.
+constexpr std::size_t kMaxFixedText = 64;
+constexpr std::size_t kFixedFromTextRoom = 24;
+char* PutFixedFromText(char* out, std::string_view text, int decimals, char decimalSeparator);
+
 // The decimal separator of the user's locale settings (LC_ALL, LC_NUMERIC,
 // LANG), looked up without touching the process locale. "." where the locale
 // names none or names one of more than one byte.
