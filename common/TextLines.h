@@ -112,6 +112,8 @@ class LineBuffer {
 
     // Copies `bytes` to `at` and returns the end of the copy.
     static char* Put(char* at, std::string_view bytes) {
+        // An empty field may have no data pointer at all; memcpy must not see it.
+        if (bytes.empty()) return at;
         std::memcpy(at, bytes.data(), bytes.size());
         return at + bytes.size();
     }
