@@ -49,6 +49,12 @@ bool WriteAll(int fd, const char* data, std::size_t size, int& err) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start the writeback now, without waiting, so that it runs while the
+    // rest is made and the fsync of Commit finds little left to write. A
+    // failure here shows again at that fsync.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     return true;
 }
 
