@@ -153,11 +153,14 @@ void PreferLargePages(char* data, std::size_t size) {
 std::string ReadWholeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw FileError(Describe("Cannot open file", path, errno));
+    // Closed also when the string cannot be had.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError(Describe("Cannot open file", path, EISDIR));
-    }
     // Read straight into the string. The size from fstat is only a guess (a
     // pipe has none, a file may grow or shrink while it is read): the byte
     // past it shows a file that has grown, and read() says where it ends.
@@ -173,14 +176,11 @@ std::string ReadWholeFile(const std::string& path) {
         ssize_t n = ::read(fd, text.data() + size, std::min(kReadBlock, text.size() - size));
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw FileError(Describe("Cannot read file", path, err));
+            throw FileError(Describe("Cannot read file", path, errno));
         }
         if (n == 0) break;
         size += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     text.resize(size);
     return text;
 }
