@@ -1,11 +1,14 @@
 #include "OutputFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -46,6 +49,12 @@ bool WriteAll(int fd, const char* data, std::size_t size, int& err) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start the writeback now, without waiting, so that it runs while the
+    // rest is made and the fsync of Commit finds little left to write. A
+    // failure here shows again at that fsync.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
     return true;
 }
 
@@ -118,28 +127,60 @@ void WriteWholeFile(const std::string& path, std::string_view bytes) {
     file.Commit();
 }
 
+namespace {
+
+constexpr std::size_t kReadBlock = 8 << 20;
+
+// A fresh buffer costs the kernel a fault per 4 KiB page it first touches,
+// as much as the copy itself for a large dump; 2 MiB pages where they fit
+// halve the time of reading one.
+void PreferLargePages(char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLargePage = 2 << 20;
+    if (size < 2 * kLargePage) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (start + size) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+}  // namespace
+
 std::string ReadWholeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw FileError(Describe("Cannot open file", path, errno));
+    // Closed also when the string cannot be had.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
         throw FileError(Describe("Cannot open file", path, EISDIR));
-    }
+    // Read straight into the string. The size from fstat is only a guess (a
+    // pipe has none, a file may grow or shrink while it is read): the byte
+    // past it shows a file that has grown, and read() says where it ends.
+    std::size_t capacity = 1 << 16;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size) + 1;
     std::string text;
-    if (st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
+    text.reserve(capacity);
+    PreferLargePages(text.data(), text.capacity());
+    text.resize(capacity);
+    std::size_t size = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (size == text.size()) text.resize(text.size() * 2);
+        ssize_t n = ::read(fd, text.data() + size, std::min(kReadBlock, text.size() - size));
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw FileError(Describe("Cannot read file", path, err));
+            throw FileError(Describe("Cannot read file", path, errno));
         }
         if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
+        size += static_cast<std::size_t>(n);
     }
-    ::close(fd);
+    text.resize(size);
     return text;
 }

@@ -49,6 +49,7 @@ class OutputFile {
 // Writes `bytes` as the whole file `path` through OutputFile.
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 
-// Reads the whole file `path`. Throws FileError ("Cannot open file ..." or
-// "Cannot read file ...").
+// Reads the whole file `path`, a pipe too. A file that changes while it is
+// read gives what was read, up to where it ended. Throws FileError ("Cannot
+// open file ..." or "Cannot read file ...").
 std::string ReadWholeFile(const std::string& path);

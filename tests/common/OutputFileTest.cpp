@@ -1,11 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 
 #include "OutputFile.h"
 #include "TestFiles.h"
@@ -113,6 +118,90 @@ TEST_F(OutputFileTest, ReadingAMissingFileSaysSo) {
     } catch (const FileError& e) {
         EXPECT_EQ(std::string(e.what()),
                   "Cannot open file \"" + path + "\": No such file or directory");
+    }
+}
+
+// Bytes of every value, line ends among them, that no shorter period repeats.
+std::string Scrambled(std::size_t size) {
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::string bytes(size, '\0');
+    for (auto& c : bytes) c = static_cast<char>(random() % 7 == 0 ? '\n' : random() & 0xff);
+    return bytes;
+}
+
+// Sizes around the steps of the whole-file read: its first guess where the
+// size is unknown (64 KiB) and the most one read(2) takes (8 MiB).
+struct ReadSize {
+    const char* name;
+    std::size_t size;
+};
+
+class ReadWholeFileSizeTest : public TempFolderTest,
+                              public ::testing::WithParamInterface<ReadSize> {};
+
+TEST_P(ReadWholeFileSizeTest, ReadsEveryByte) {
+    const std::string bytes = Scrambled(GetParam().size);
+    WriteBytes(Path("dump.sdr"), bytes);
+    const std::string read = ReadWholeFile(Path("dump.sdr"));
+    ASSERT_EQ(read.size(), bytes.size());
+    EXPECT_TRUE(read == bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadWholeFileSizeTest,
+                         ::testing::Values(ReadSize{"Empty", 0}, ReadSize{"OneByte", 1},
+                                           ReadSize{"Over64KiB", (64u << 10) + 1},
+                                           ReadSize{"OneReadBlock", 8u << 20},
+                                           ReadSize{"OneByteOverTheReadBlock", (8u << 20) + 1},
+                                           ReadSize{"SeveralReadBlocks", (20u << 20) + 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe has no size: what the other side writes, in pieces, arrives whole.
+TEST_F(OutputFileTest, ReadsAPipeWhole) {
+    const std::string fifo = Path("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string bytes = Scrambled((3u << 20) + 7);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 1000 + at % 70000);
+            const ssize_t n = ::write(fd, bytes.data() + at, piece);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+    });
+    const std::string read = ReadWholeFile(fifo);
+    writer.join();
+    ASSERT_EQ(read.size(), bytes.size());
+    EXPECT_TRUE(read == bytes);
+}
+
+// The size fstat gives is only a guess: the kernel's own files say 0 (here
+// /proc) or 4096 (/sys) whatever they hold.
+TEST(ReadWholeFileTest, ReadsFilesWhoseSizeIsWrong) {
+    for (const char* path : {"/proc/self/cmdline", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        if (!fs::exists(path)) continue;
+        const std::string read = ReadWholeFile(path);
+        EXPECT_FALSE(read.empty()) << path;
+        EXPECT_EQ(read, ReadBytes(path)) << path;
+    }
+}
+
+// A file cut short while it is read (a user saving a shorter version over
+// it in place) gives what was there, never a crash: a part of the start at
+// least as long as what is left.
+TEST_F(OutputFileTest, AFileCutShortWhileItIsReadGivesItsStart) {
+    const std::string path = Path("edited.sdr");
+    const std::string bytes = Scrambled(24u << 20);
+    for (int round = 0; round < 4; ++round) {
+        WriteBytes(path, bytes);
+        const std::size_t left = bytes.size() / 4 * static_cast<std::size_t>(round);
+        std::thread cutter([&] { ::truncate(path.c_str(), static_cast<off_t>(left)); });
+        const std::string read = ReadWholeFile(path);
+        cutter.join();
+        EXPECT_GE(read.size(), left) << "round " << round;
+        EXPECT_TRUE(bytes.compare(0, read.size(), read) == 0) << "round " << round;
     }
 }
 
