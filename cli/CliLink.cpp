@@ -1,15 +1,10 @@
 // The serial link commands of quorvane-cli: receive, send and frame.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include "Cli.h"
+#include "CliPlatform.h"
 #include "OutputFile.h"
 #include "SerialLink.h"
 
@@ -35,31 +30,6 @@ const char kExitText[] =
     "2 bad usage; 3 port not available; 130 interrupted (what arrived is kept).\n";
 
 std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void OnInterrupt(int) { g_interrupted.store(true); }
-
-// Ctrl-C and SIGTERM set the cancel flag instead of killing the tool, so that
-// the port is closed and what arrived is kept. No SA_RESTART: a waiting poll
-// returns at once and sees the flag.
-class InterruptCancels {
-  public:
-    InterruptCancels() {
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_oldInt);
-        sigaction(SIGTERM, &sa, &m_oldTerm);
-    }
-    ~InterruptCancels() {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-
-  private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-};
 
 bool PrintHelp(const CliArgs& args, const char* usage, const std::string& text,
                const std::string& options) {
@@ -97,51 +67,6 @@ std::string Trailer(const CliArgs& args) {
     return args.has("--trailer") ? ReadInput(args.get("--trailer", "")) : DefaultUploadTrailer();
 }
 
-// The dump file: opened for appending before the port, and each chunk written
-// as it arrives, so that nothing received is lost if the tool is killed.
-class AppendFile {
-  public:
-    explicit AppendFile(const std::string& name) : m_name(name) {
-        if (name == "-") {
-            m_fd = STDOUT_FILENO;
-            return;
-        }
-        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (m_fd < 0) Fail("Cannot open file", errno);
-    }
-    ~AppendFile() {
-        if (m_fd >= 0 && m_fd != STDOUT_FILENO) ::close(m_fd);
-    }
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-
-    void Append(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) Fail("Cannot write file", n < 0 ? errno : EIO);
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    void Close() {
-        if (m_fd >= 0 && m_fd != STDOUT_FILENO && ::close(m_fd) != 0) {
-            m_fd = -1;
-            Fail("Cannot write file", errno);
-        }
-        m_fd = -1;
-    }
-
-  private:
-    [[noreturn]] void Fail(const char* what, int err) {
-        throw FileError(std::string(what) + " \"" + (m_name == "-" ? "standard output" : m_name) +
-                        "\": " + std::strerror(err));
-    }
-
-    std::string m_name;
-    int m_fd = -1;
-};
-
 }  // namespace
 
 int RunReceive(const std::vector<std::string>& words) {
@@ -162,8 +87,9 @@ int RunReceive(const std::vector<std::string>& words) {
 
     const std::string output = args.positional[0];
     std::ostream& say = output == "-" ? std::cerr : std::cout;
+    // Opened before the port, each chunk written as it arrives.
     AppendFile file(output);
-    InterruptCancels interrupts;
+    InterruptCancels interrupts(g_interrupted);
     const ReceiveResult result = ReceiveFromPort(
         port, baud, timeOut, [&](std::string_view chunk) { file.Append(chunk); }, &g_interrupted);
     file.Close();
@@ -209,7 +135,7 @@ int RunSend(const std::vector<std::string>& words) {
     const std::string trailer = Trailer(args);
     const std::string upload = ReadInput(args.positional[0]);
 
-    InterruptCancels interrupts;
+    InterruptCancels interrupts(g_interrupted);
     const SendResult result =
         SendToPort(port, baud, timeOut, header, upload, trailer, {}, &g_interrupted);
     if (!result.available) {

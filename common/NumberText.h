@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "LocaleSettings.h"
+
 // Coordinates are held in extended precision (80-bit on x86-64).
 using Real = long double;
 
@@ -52,8 +54,3 @@ std::string FormatFixed(Real value, int decimals, char decimalSeparator);
 // to 18: the caller then takes the general path.
 bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
                          char decimalSeparator);
-
-// The decimal separator of the user's locale settings (LC_ALL, LC_NUMERIC,
-// LANG), looked up without touching the process locale. "." where the locale
-// names none or names one of more than one byte.
-char LocaleDecimalSeparator();

@@ -1,89 +1,23 @@
+// The buffering of OutputFile, the same on every system. The system calls are
+// in OutputFilePosix.cpp and OutputFileWin32.cpp.
+
 #include "OutputFile.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
 
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
-std::string Describe(const char* what, const std::string& path, int err) {
-    return std::string(what) + " \"" + path + "\": " + std::strerror(err);
-}
-
-// Replacing a link must replace the file it points to, not the link itself.
-std::string ResolveLinks(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_symlink(path, ec)) {
-        auto target = std::filesystem::weakly_canonical(path, ec);
-        if (!ec) return target.string();
-    }
-    return path;
-}
-
-std::string TempPathFor(const std::string& path, unsigned attempt) {
-    static std::atomic<unsigned> counter{0};
-    std::filesystem::path target(path);
-    std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                       "-" + std::to_string(counter++) + "-" + std::to_string(attempt);
-    return (target.parent_path() / name).string();
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size, int& err) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
-
-OutputFile::OutputFile(std::string path) : m_path(ResolveLinks(path)) {
-    if (m_path.empty()) throw FileError("Cannot create file \"\": no file name given");
-    struct stat old {};
-    const bool replacing = ::stat(m_path.c_str(), &old) == 0;
-    if (replacing && S_ISDIR(old.st_mode)) Fail("Cannot create file", EISDIR);
-    for (unsigned attempt = 0; m_fd < 0; ++attempt) {
-        m_tempPath = TempPathFor(m_path, attempt);
-        m_fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd < 0 && (errno != EEXIST || attempt > 100)) {
-            int err = errno;
-            m_tempPath.clear();
-            Fail("Cannot create file", err);
-        }
-    }
-    // A replaced file keeps its permissions.
-    if (replacing && S_ISREG(old.st_mode)) ::fchmod(m_fd, old.st_mode & 07777);
-    m_buffer.reserve(kFlushSize);
-}
-
-OutputFile::~OutputFile() {
-    if (m_fd >= 0) ::close(m_fd);
-    if (!m_committed && !m_tempPath.empty()) ::unlink(m_tempPath.c_str());
-}
 
 void OutputFile::Write(std::string_view bytes) {
     if (m_buffer.size() + bytes.size() > kFlushSize) {
         Flush();
         if (bytes.size() >= kFlushSize) {
-            int err = 0;
-            if (!WriteAll(m_fd, bytes.data(), bytes.size(), err)) Fail("Cannot write file", err);
+            WriteOut(bytes.data(), bytes.size());
             return;
         }
     }
+    if (m_buffer.capacity() < kFlushSize) m_buffer.reserve(kFlushSize);
     m_buffer.append(bytes);
 }
 
@@ -93,53 +27,16 @@ void OutputFile::Write(char byte) {
 }
 
 void OutputFile::Flush() {
-    if (m_fd < 0) throw FileError(Describe("Cannot write file", m_path, EBADF));
-    int err = 0;
-    if (!WriteAll(m_fd, m_buffer.data(), m_buffer.size(), err)) Fail("Cannot write file", err);
+    WriteOut(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
 }
 
-void OutputFile::Commit() {
-    Flush();
-    // A full disk may only show when the data reaches it.
-    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) Fail("Cannot write file", errno);
-    int fd = m_fd;
-    m_fd = -1;
-    if (::close(fd) != 0) Fail("Cannot write file", errno);
-    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0) Fail("Cannot replace file", errno);
-    m_committed = true;
+void OutputFile::Fail(const char* what, const std::string& reason) {
+    throw FileError(std::string(what) + " \"" + m_path + "\": " + reason);
 }
-
-void OutputFile::Fail(const char* what, int err) { throw FileError(Describe(what, m_path, err)); }
 
 void WriteWholeFile(const std::string& path, std::string_view bytes) {
     OutputFile file(path);
     file.Write(bytes);
     file.Commit();
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileError(Describe("Cannot open file", path, errno));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        throw FileError(Describe("Cannot open file", path, EISDIR));
-    }
-    std::string text;
-    if (st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw FileError(Describe("Cannot read file", path, err));
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return text;
 }

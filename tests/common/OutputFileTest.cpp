@@ -1,43 +1,52 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
 
 #include "OutputFile.h"
+#include "TestFiles.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#endif
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class OutputFileTest : public ::testing::Test {
+class OutputFileTest : public TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qv-out-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(m_dir)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path m_dir;
+    std::string PathOf(const std::string& name) const { return Path(name); }
+    std::vector<std::string> Entries() const { return FolderEntries(m_folder); }
 };
+
+// The message of a failure: `what` and the file name, then the system's reason,
+// which is checked where its text is known (POSIX).
+void ExpectFailure(const std::string& message, const std::string& what, const std::string& path,
+                   const std::string& posixReason) {
+    const std::string start = what + " \"" + path + "\": ";
+#ifdef _WIN32
+    (void)posixReason;
+    EXPECT_EQ(message.substr(0, start.size()), start) << message;
+    EXPECT_GT(message.size(), start.size()) << "no reason: " << message;
+#else
+    EXPECT_EQ(message, start + posixReason);
+#endif
+}
 
 TEST_F(OutputFileTest, WritesTheWholeFileAndReplacesAnEarlierOne) {
     const std::string path = PathOf("a.txt");
     WriteWholeFile(path, "first version, longer\r\n");
-    WriteWholeFile(path, std::string("x\0\xff\r\n", 5));
-    EXPECT_EQ(ReadWholeFile(path), std::string("x\0\xff\r\n", 5));
+    // Bytes as they are: no line end is translated, NUL and 0xFF pass.
+    const std::string bytes("x\0\xff\r\nlf only\n\x1a", 16);
+    WriteWholeFile(path, bytes);
+    EXPECT_EQ(ReadWholeFile(path), bytes);
     EXPECT_EQ(Entries(), std::vector<std::string>{"a.txt"});
 }
 
@@ -62,6 +71,7 @@ TEST_F(OutputFileTest, NothingAppearsUntilCommitAndNothingStaysWithout) {
     EXPECT_TRUE(Entries().empty());
 }
 
+#ifndef _WIN32
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
     const std::string path = PathOf("mode.txt");
     WriteWholeFile(path, "old");
@@ -81,6 +91,7 @@ TEST_F(OutputFileTest, WritingThroughALinkReplacesTheLinkedFile) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadWholeFile(target), "new");
 }
+#endif
 
 TEST_F(OutputFileTest, AFileThatCannotBeCreatedNamesTheFileAndTheReason) {
     const std::string path = PathOf("missing-folder/a.txt");
@@ -88,13 +99,13 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedNamesTheFileAndTheReason) {
         WriteWholeFile(path, "x");
         FAIL() << "no error";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + path + "\": No such file or directory");
+        ExpectFailure(e.what(), "Cannot create file", path, "No such file or directory");
     }
-    EXPECT_THROW(WriteWholeFile(m_dir.string(), "x"), FileError);  // a folder
+    EXPECT_THROW(WriteWholeFile(m_folder.string(), "x"), FileError);  // a folder
     EXPECT_THROW(WriteWholeFile("", "x"), FileError);
 }
 
+#ifndef _WIN32
 // A write that fails half-way (here: the file size limit, which holds for
 // root too) leaves the earlier file as it was and no temporary file behind.
 TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileIntact) {
@@ -121,6 +132,7 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileIntact) {
     EXPECT_EQ(ReadWholeFile(path), "earlier\r\n");
     EXPECT_EQ(Entries(), std::vector<std::string>{"coords.txt"});
 }
+#endif
 
 TEST_F(OutputFileTest, ReadingAMissingFileSaysSo) {
     const std::string path = PathOf("nothing.txt");
@@ -128,9 +140,61 @@ TEST_F(OutputFileTest, ReadingAMissingFileSaysSo) {
         ReadWholeFile(path);
         FAIL() << "no error";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + path + "\": No such file or directory");
+        ExpectFailure(e.what(), "Cannot open file", path, "No such file or directory");
     }
 }
+
+#ifdef _WIN32
+// File names are UTF-8 on Windows: a Persian folder and file name reach the
+// system as the user typed them, through the wide-character calls.
+TEST_F(OutputFileTest, PersianFolderAndFileNames) {
+    const std::u8string folderName = u8"نقشه";
+    const std::u8string fileName = u8"نقاط.txt";
+    auto bytes = [](const std::u8string& text) {
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+    };
+    // Wide names for the checks, so that no library conversion stands between.
+    const std::wstring wideFolder = m_folder.wstring() + L"\\" + L"نقشه";
+    ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr));
+    // Joined by hand: std::filesystem would read the bytes in the ANSI code page.
+    const std::string path = m_folder.string() + "\\" + bytes(folderName) + "\\" + bytes(fileName);
+
+    WriteWholeFile(path, "first\r\n");
+    WriteWholeFile(path, "P1,1.000,2.000,3.000,,\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "P1,1.000,2.000,3.000,,\r\n");
+    // The system holds the name as typed, and nothing else is left in the folder.
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((wideFolder + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"نقاط.txt"});
+}
+
+// The replace fails while another program holds the file without letting it
+// be deleted: the earlier file stays whole, and no temporary file is left.
+TEST_F(OutputFileTest, AFailedReplaceLeavesTheEarlierFileIntact) {
+    const std::string path = PathOf("coords.txt");
+    WriteWholeFile(path, "earlier\r\n");
+    HANDLE holder =
+        CreateFileW(fs::path(m_folder / "coords.txt").wstring().c_str(), GENERIC_READ,
+                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    std::string message;
+    try {
+        WriteWholeFile(path, "later\r\n");
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    CloseHandle(holder);
+    ExpectFailure(message, "Cannot replace file", path, "");
+    EXPECT_EQ(ReadWholeFile(path), "earlier\r\n");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"coords.txt"});
+}
+#endif
 
 }  // namespace

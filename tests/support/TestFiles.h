@@ -3,12 +3,13 @@
 // reads and the fixtures of tests/data.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,14 +38,22 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
     return names;
 }
 
+// A new empty folder "<prefix>-<random>" in the system's temporary folder;
+// throws std::runtime_error when none can be made.
+inline std::filesystem::path MakeTestFolder(const std::string& prefix) {
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path folder = base / (prefix + "-" + std::to_string(random()));
+        // False, without an error, when the name is taken.
+        if (std::filesystem::create_directory(folder)) return folder;
+    }
+    throw std::runtime_error("cannot make a temporary folder in " + base.string());
+}
+
 class TempFolderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvane-files-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
+    void SetUp() override { m_folder = MakeTestFolder("quorvane-files"); }
     void TearDown() override {
         std::error_code ec;
         std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,

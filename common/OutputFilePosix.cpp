@@ -1,0 +1,123 @@
+// OutputFile on POSIX: open(), write(), fsync() and rename().
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "OutputFile.h"
+
+namespace {
+
+std::string Describe(const char* what, const std::string& path, int err) {
+    return std::string(what) + " \"" + path + "\": " + std::strerror(err);
+}
+
+// Replacing a link must replace the file it points to, not the link itself.
+std::string ResolveLinks(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        auto target = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) return target.string();
+    }
+    return path;
+}
+
+std::string TempPathFor(const std::string& path, unsigned attempt) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path target(path);
+    std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                       "-" + std::to_string(counter++) + "-" + std::to_string(attempt);
+    return (target.parent_path() / name).string();
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size, int& err) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : m_path(ResolveLinks(path)) {
+    if (m_path.empty()) throw FileError("Cannot create file \"\": no file name given");
+    struct stat old {};
+    const bool replacing = ::stat(m_path.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) Fail("Cannot create file", std::strerror(EISDIR));
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0; ++attempt) {
+        m_tempPath = TempPathFor(m_path, attempt);
+        fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) {
+            int err = errno;
+            m_tempPath.clear();
+            Fail("Cannot create file", std::strerror(err));
+        }
+    }
+    m_file = fd;
+    // A replaced file keeps its permissions.
+    if (replacing && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+}
+
+OutputFile::~OutputFile() {
+    if (m_file >= 0) ::close(static_cast<int>(m_file));
+    if (!m_committed && !m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+}
+
+void OutputFile::WriteOut(const char* data, std::size_t size) {
+    if (m_file < 0) Fail("Cannot write file", std::strerror(EBADF));
+    int err = 0;
+    if (!WriteAll(static_cast<int>(m_file), data, size, err))
+        Fail("Cannot write file", std::strerror(err));
+}
+
+void OutputFile::Commit() {
+    Flush();
+    const int fd = static_cast<int>(m_file);
+    // A full disk may only show when the data reaches it.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        Fail("Cannot write file", std::strerror(errno));
+    m_file = -1;
+    if (::close(fd) != 0) Fail("Cannot write file", std::strerror(errno));
+    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+        Fail("Cannot replace file", std::strerror(errno));
+    m_committed = true;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(Describe("Cannot open file", path, errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw FileError(Describe("Cannot open file", path, EISDIR));
+    }
+    std::string text;
+    if (st.st_size > 0) text.reserve(static_cast<std::size_t>(st.st_size));
+    char buffer[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            throw FileError(Describe("Cannot read file", path, err));
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return text;
+}
