@@ -12,6 +12,8 @@ shift 2
 
 export WINEPREFIX="$prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
+# The user locale Wine gives the program follows the Linux one: "C" unless asked.
+export LC_ALL="${LC_ALL:-C.UTF-8}"
 # No offer to install Mono or Gecko while the prefix is made.
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
