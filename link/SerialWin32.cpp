@@ -172,8 +172,19 @@ class SerialWin32 final : public SerialPort {
         }
         if (outcome == Outcome::Failed)
             return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed, Reason(error));
-        // The interval or the port's total time-out ended it.
-        r.end = got == size ? SerialEnd::Done : SerialEnd::Silence;
+        if (got == size) {
+            r.end = SerialEnd::Done;
+            return r;
+        }
+        // A line that goes away ends the pending read early with what had
+        // come; the port's state tells that from the silence of the time-out.
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(m_handle, &errors, &status)) {
+            const DWORD stateError = GetLastError();
+            if (DeviceGone(stateError)) return Broke(r, SerialEnd::Gone, Reason(stateError));
+        }
+        r.end = SerialEnd::Silence;
         return r;
     }
 

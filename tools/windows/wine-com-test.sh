@@ -111,6 +111,22 @@ else
 fi
 kill "${sims[-1]}"
 
+# The simulator goes away in the middle of a slow dump: the receive reports
+# the break and keeps what had come.
+start_sim sim-gone.out --play "$samples/sdr-dump.txt" --rate 200 --pause 0:1000
+(sleep 3 && kill "${sims[-1]}") &
+set +e
+win_on_port "$exe" receive --port COM5: --timeout 5 received-gone.txt >receive-gone.out 2>&1
+status=$?
+set -e
+got=$(stat -c %s received-gone.txt 2>/dev/null || echo 0)
+if [ $status -eq 1 ] && grep -q 'broke off after' receive-gone.out && [ "$got" -gt 0 ] &&
+  cmp -s received-gone.txt <(head -c "$got" "$samples/sdr-dump.txt"); then
+  pass "the line goes mid-dump: $(grep 'broke off' receive-gone.out)"
+else
+  fail "the line goes mid-dump: status $status, $got bytes, $(tr '\n' ' ' <receive-gone.out)"
+fi
+
 # ---- the files from the received dump and the samples ---------------------
 files() { # files TOOL... : the files of every command from the samples, into $out/
   "$@" coord --instrument sokkia received.txt "$out/sdr.coord.txt"
