@@ -22,12 +22,15 @@
 #include <thread>
 
 #include "AppTestSupport.h"
-#include "InstrumentSim.h"
 #include "RadioGroup.h"
 #include "SerialLink.h"
 #include "TextArea.h"
 #include "UFTotalLink.h"
 #include "UFmain.h"
+
+#ifndef _WIN32
+#include "InstrumentSim.h"
+#endif
 #include "UFrAdvert.h"
 
 namespace {
@@ -440,6 +443,8 @@ TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
 }
 
 // ---- the serial link -----------------------------------------------------
+// Against the simulated instrument on a pseudo-terminal: Linux only.
+#ifndef _WIN32
 
 TEST_F(WindowTest, ReceivesADumpIntoTheReceivedLinesAndSavesItRaw) {
     InstrumentSim sim;
@@ -561,5 +566,7 @@ TEST_F(WindowTest, CancellingAReceiveSaysSoUnderThePortMessage) {
     EXPECT_TRUE(link->Panel1->isEnabled());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+#endif
 
 }  // namespace

@@ -98,6 +98,7 @@ TEST_F(TextAreaTest, ACharacterWithoutAn8BitCodeNamesItsLine) {
     }
 }
 
+#ifndef _WIN32
 TEST(PortNamesTest, AdaptersByIdFirstThenTheOtherUsbAndAcmDevices) {
     TempDir dev;
     namespace fs = std::filesystem;
@@ -116,5 +117,7 @@ TEST(PortNamesTest, AdaptersByIdFirstThenTheOtherUsbAndAcmDevices) {
     EXPECT_EQ(ListSerialDevices(dev.path().string()), expected);
     EXPECT_TRUE(ListSerialDevices((dev.path() / "missing").string()).empty());
 }
+
+#endif
 
 }  // namespace
