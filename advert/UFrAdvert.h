@@ -1,6 +1,11 @@
 #pragma once
 // The advertisement panel: ten pages about Pelmarin, turned every 10 seconds,
 // above a fixed contact text. It takes no input and touches nothing else.
+//
+// Names kept from the program's first, Delphi, frame: UFrAdvert this unit (U:
+// unit, Fr: frame), TFrPelmarinAdv its class, Timer1 the page timer and
+// Timer1Timer its tick, MemoTitle / MemoDetail the page's title and text,
+// MemoAdd the contact text.
 
 #include <QFrame>
 #include <QString>

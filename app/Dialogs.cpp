@@ -28,6 +28,10 @@ void WidgetMessageBoxes::ShowMessage(const QString& text) {
     QMessageBox::information(&m_parent, kMessageTitle, text);
 }
 
+void WidgetMessageBoxes::ShowWarning(const QString& text) {
+    QMessageBox::warning(&m_parent, kMessageTitle, text);
+}
+
 void WidgetMessageBoxes::ShowError(const QString& text) {
     QMessageBox::critical(&m_parent, kMessageTitle, text);
 }

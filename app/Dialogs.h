@@ -24,6 +24,9 @@ class MessageBoxes {
     virtual ~MessageBoxes() = default;
     // A modal message with an OK button.
     virtual void ShowMessage(const QString& text) = 0;
+    // A modal message with a warning icon and an OK button: the command ended
+    // short of what was asked (cancelled, the link broke), what it did is kept.
+    virtual void ShowWarning(const QString& text) = 0;
     // A modal error box: a command failed with `text`.
     virtual void ShowError(const QString& text) = 0;
 };
@@ -48,6 +51,7 @@ class WidgetMessageBoxes : public MessageBoxes {
   public:
     explicit WidgetMessageBoxes(QWidget& parent) : m_parent(parent) {}
     void ShowMessage(const QString& text) override;
+    void ShowWarning(const QString& text) override;
     void ShowError(const QString& text) override;
 
   private:

@@ -1,25 +1,20 @@
 #include "UFTotalLink.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
-#include <mutex>
-#include <thread>
 
 #include "FileCommands.h"
+#include "LinkProgress.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PortNames.h"
@@ -57,20 +52,6 @@ std::string FileNameBytes(const QString& fileName) {
     return QFile::encodeName(fileName).toStdString();
 #endif
 }
-
-// The progress dialog of a receive or transmission: Cancel, Escape and the
-// close button only ask the work to stop; the dialog goes when the work has.
-class LinkProgressDialog : public QProgressDialog {
-  public:
-    using QProgressDialog::QProgressDialog;
-
-  protected:
-    void reject() override { emit canceled(); }
-    void closeEvent(QCloseEvent* event) override {
-        emit canceled();
-        event->ignore();
-    }
-};
 
 }  // namespace
 
@@ -309,171 +290,28 @@ void TFTotalLink::Button8Click() {
     });
 }
 
-void TFTotalLink::RunWithProgress(const QString& title, const std::function<void()>& work,
-                                  const std::function<QString()>& poll, std::atomic<bool>& cancel,
-                                  const std::function<void()>& drain) {
-    LinkProgressDialog dialog(window());
-    dialog.setWindowTitle(title);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setRange(0, 0);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(0);
-    dialog.setLabelText(poll());
-    // Cancel asks the work to stop; the dialog stays until it has.
-    disconnect(&dialog, &QProgressDialog::canceled, &dialog, &QProgressDialog::cancel);
-    connect(&dialog, &QProgressDialog::canceled, &dialog, [&] { cancel = true; });
-
-    QEventLoop loop;
-    QTimer ticker;
-    ticker.setInterval(50);
-    connect(&ticker, &QTimer::timeout, &dialog, [&] {
-        drain();
-        dialog.setLabelText(poll());
-    });
-
-    std::exception_ptr failure;
-    Panel1->setEnabled(false);
-    std::thread worker([&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
-    });
-    dialog.show();
-    ticker.start();
-    loop.exec();
-    worker.join();
-    ticker.stop();
-    // Every chunk the worker handed over is in the area before anything is shown.
-    drain();
-    dialog.hide();
-    Panel1->setEnabled(true);
-    if (failure) std::rethrow_exception(failure);
-}
-
 void TFTotalLink::Button1Click() {
     RunCommand([&] {
-        TakeLinkSettings(ComboBox1->currentText().toStdString(), RadioGroup2->ItemIndex());
-        const LinkSettings settings = CurrentLinkSettings();
-        const std::string timeOut = ETimeOut->text().toStdString();
-        LinkTimeOutSeconds(timeOut);
-
-        const QString port = QString::fromStdString(settings.PortName);
-        std::atomic<bool> cancel{false};
-        std::atomic<std::uint64_t> received{0};
-        std::mutex pendingLock;
-        std::string pending;
-        ChunkAppender appender(*Memo1);
-        // The worker only queues; the window appends what has come at each
-        // tick, so a fast source makes few large appends, not many small ones.
-        auto drain = [&] {
-            std::string chunk;
-            {
-                std::lock_guard<std::mutex> guard(pendingLock);
-                chunk.swap(pending);
-            }
-            appender.Append(chunk);
-        };
-        auto onChunk = [&](std::string_view chunk) {
-            received += chunk.size();
-            std::lock_guard<std::mutex> guard(pendingLock);
-            pending.append(chunk);
-        };
-        ReceiveResult result;
-        // A whole dump in the undo history would double its memory.
-        Memo1->setUndoRedoEnabled(false);
-        try {
-            RunWithProgress(
-                QStringLiteral("Quorvane"),
-                [&] {
-                    result = ReceiveFromPort(settings.PortName, settings.BaudRate, timeOut, onChunk,
-                                             &cancel);
-                },
-                [&] {
-                    return QStringLiteral("Receiving from %1: %2 bytes")
-                        .arg(port)
-                        .arg(received.load());
-                },
-                cancel, drain);
-        } catch (...) {
-            Memo1->setUndoRedoEnabled(true);
-            throw;
-        }
-        Memo1->setUndoRedoEnabled(true);
-
-        QString message =
-            QString::fromLatin1(result.available ? kPortAvailable : kPortNotAvailable);
-        if (!result.available && !result.unavailableReason.empty())
-            message += QStringLiteral("\n\n%1: %2")
-                           .arg(port, QString::fromStdString(result.unavailableReason));
-        if (result.linkBroke)
-            message += QStringLiteral("\n\nThe link broke off after %1 bytes: %2")
-                           .arg(result.bytesReceived)
-                           .arg(QString::fromStdString(result.brokeReason));
-        if (result.cancelled)
-            message += QStringLiteral("\n\nThe receive was cancelled after %1 bytes.")
-                           .arg(result.bytesReceived);
-        m_boxes->ShowMessage(message);
+        TakeLinkSettings(m_linkSettings, ComboBox1->currentText().toStdString(),
+                         RadioGroup2->ItemIndex());
+        LinkProgress progress(window(), Panel1);
+        const LinkOutcome outcome =
+            progress.Receive(m_linkSettings, ETimeOut->text().toStdString(), *Memo1);
+        ShowLinkReport(*m_boxes, LinkReportOf(outcome));
     });
 }
 
 void TFTotalLink::Button7Click() {
     RunCommand([&] {
-        TakeLinkSettings(ComboBox1->currentText().toStdString(), RadioGroup2->ItemIndex());
-        const LinkSettings settings = CurrentLinkSettings();
-        const std::string timeOut = ETimeOut->text().toStdString();
-        LinkTimeOutSeconds(timeOut);
+        TakeLinkSettings(m_linkSettings, ComboBox1->currentText().toStdString(),
+                         RadioGroup2->ItemIndex());
         const QString verb = QStringLiteral("sent");
         const std::string header = AreaBytes(*mStarter, QStringLiteral("upload header"), verb);
         const std::string uploadText = AreaBytes(*Memo2, QStringLiteral("upload lines"), verb);
         const std::string trailer = AreaBytes(*mEnder, QStringLiteral("upload trailer"), verb);
-
-        const QString port = QString::fromStdString(settings.PortName);
-        std::atomic<bool> cancel{false};
-        std::atomic<std::uint64_t> sent{0};
-        std::atomic<std::uint64_t> total{0};
-        SendResult result;
-        RunWithProgress(
-            QStringLiteral("Quorvane"),
-            [&] {
-                result = SendToPort(
-                    settings.PortName, settings.BaudRate, timeOut, header, uploadText, trailer,
-                    [&](std::uint64_t done, std::uint64_t all) {
-                        sent = done;
-                        total = all;
-                    },
-                    &cancel);
-            },
-            [&] {
-                return QStringLiteral("Sending to %1: %2 of %3 bytes")
-                    .arg(port)
-                    .arg(sent.load())
-                    .arg(total.load());
-            },
-            cancel, [] {});
-
-        if (!result.available) {
-            QString message = QString::fromLatin1(kPortNotAvailable);
-            if (!result.unavailableReason.empty())
-                message += QStringLiteral("\n\n%1: %2")
-                               .arg(port, QString::fromStdString(result.unavailableReason));
-            m_boxes->ShowMessage(message);
-        } else if (result.linkBroke) {
-            m_boxes->ShowError(
-                QStringLiteral("The transmission to %1 broke off after %2 of %3 bytes: %4")
-                    .arg(port)
-                    .arg(result.bytesSent)
-                    .arg(result.frameSize)
-                    .arg(QString::fromStdString(result.brokeReason)));
-        } else if (result.cancelled) {
-            m_boxes->ShowMessage(
-                QStringLiteral("The transmission to %1 was cancelled after %2 of %3 bytes.")
-                    .arg(port)
-                    .arg(result.bytesSent)
-                    .arg(result.frameSize));
-        }
+        LinkProgress progress(window(), Panel1);
+        const LinkOutcome outcome = progress.Send(m_linkSettings, ETimeOut->text().toStdString(),
+                                                  header, uploadText, trailer);
+        ShowLinkReport(*m_boxes, LinkReportOf(outcome));
     });
 }

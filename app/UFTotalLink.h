@@ -3,15 +3,30 @@
 // buttons run. The panel's controls hold all the working data: the received
 // lines (Memo1), the upload header (mStarter), upload lines (Memo2) and
 // trailer (mEnder), the port, baud rate, time-out and instrument.
+//
+// The names are those of the program's first, Delphi, form ("U" a unit, "T"
+// a class, "F" a form or frame) and are kept so that the two read alike:
+//   UFTotalLink      this unit, the link panel       TFTotalLink  its class
+//   Panel1           the command panel (bottom)      PageControl1 the two tabs
+//   TabSheet1/2      the tabs "دريافت" (receive) and "ارسال" (send)
+//   Memo1            received lines                  Memo2        upload lines
+//   mStarter/mEnder  upload header / trailer         ComboBox1    port box
+//   RadioGroup2      "BaudRate"                      RadioGrInstrument "Instrument"
+//   ETimeOut/LTimeOut the time-out box and its label
+//   SaveDialog1/OpenDialog1 the save dialog of every save command / the import's
+//   Button1 "Start" (receive)      Button2 "Save Raw File"   Button3 "Save Coord File"
+//   Button4 "Save DXF File"        Button5 "Read Autocogo file" (hidden: the import)
+//   Button6 "Save Ang File"        Button7 "ارسال" (send)    Button8 "تبديل ارسال" (convert)
+//   ButtonNClick     the command of ButtonN; RadioGrInstrumentClick keeps CurrentInstrument
 
 #include <QFrame>
 #include <QString>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 #include "Dialogs.h"
+#include "SerialLink.h"
 
 class QComboBox;
 class QFileDialog;
@@ -76,6 +91,9 @@ class TFTotalLink : public QFrame {
     // The instrument last chosen in the instrument group, 0 to 3.
     std::uint16_t CurrentInstrument = 0;
 
+    // PortName and BaudRate as the last receive or send command took them.
+    const LinkSettings& CurrentLinkSettings() const { return m_linkSettings; }
+
     // Where the panel asks for file names and shows messages. The panel keeps
     // its own real ones; these replace them (the caller keeps ownership;
     // nullptr goes back to the real ones).
@@ -95,16 +113,10 @@ class TFTotalLink : public QFrame {
         const QString& suffix,
         const std::function<void(const std::string& fileName, const std::string& text)>& save);
     std::string ReceivedBytes(const QString& verb) const;
-    // Runs `work` on a worker thread behind a modal progress dialog with a
-    // Cancel button; returns once it has ended. Every tick, `drain` takes what
-    // the work has handed over and `poll` gives the dialog's text; `drain`
-    // runs once more at the end.
-    void RunWithProgress(const QString& title, const std::function<void()>& work,
-                         const std::function<QString()>& poll, std::atomic<bool>& cancel,
-                         const std::function<void()>& drain);
 
     std::unique_ptr<WidgetFileDialogs> m_ownDialogs;
     std::unique_ptr<WidgetMessageBoxes> m_ownBoxes;
     FileDialogs* m_dialogs;
     MessageBoxes* m_boxes;
+    LinkSettings m_linkSettings;
 };

@@ -1,6 +1,11 @@
 #pragma once
 // The main window: the advertisement panel along the right edge and the link
 // panel in the rest.
+//
+// Names kept from the program's first, Delphi, form: UFmain this unit (U: unit),
+// TFQuorvane the window's class (T: class, F: form), FrPelmarinAdv1 the
+// advertisement panel, FTotalLink1 the link panel, FormCreate what runs once
+// the window and its panels exist.
 
 #include <QWidget>
 

@@ -1,10 +1,17 @@
-// The file exports on large dumps, each against its floor (BenchSupport.h):
-// the coordinate file of a million-line SDR dump and the DXF of 100,000
-// points, both read from disk as the command-line tool reads them. The
-// remaining benchmarks take the work apart, to see where the time goes.
+// The file exports on large dumps, each against two floors: a plain copy of
+// the dump, and the same I/O synced and renamed as the program writes files.
+// The coordinate file of a million-line SDR dump and the DXF of 200,000
+// points, each for a dump of three and of eight decimals. The remaining
+// benchmarks take the work apart, to see where the time goes.
+
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,6 +22,7 @@
 #include "OutputFile.h"
 #include "TextLines.h"
 #include "UDxf.h"
+#include "UploadRecord.h"
 
 namespace {
 
@@ -24,54 +32,169 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// Runs `work` (reading `input`, writing `output`) against the floor of the
-// same input and output size, alternating the two in every iteration. The
-// iteration time is the work's; the counters give the medians and their ratio.
-template <class Work>
-void AgainstFloor(benchmark::State& state, const std::string& input, const std::string& output,
-                  Work&& work) {
-    work();  // the output's size, and a warm page cache for both
-    const std::size_t size = bench::FileSize(output);
-    const std::string floorOutput = output + ".floor";
-    std::vector<double> works, floors;
-    for (auto _ : state) {
-        floors.push_back(bench::FloorSeconds(input, floorOutput, size));
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        works.push_back(seconds);
-        state.SetIterationTime(seconds);
-    }
-    const double floorMs = Median(floors) * 1e3, workMs = Median(works) * 1e3;
-    state.counters["floor_ms"] = floorMs;
-    state.counters["work_ms"] = workMs;
-    state.counters["ratio"] = workMs / floorMs;
-    state.counters["out_MB"] = static_cast<double>(size) / 1e6;
-    state.counters["in_MB"] = static_cast<double>(bench::FileSize(input)) / 1e6;
+// "08TP" records of a real SDR33 dump carry eight decimals ("510.50400000"):
+// the dump of `points` points with each coordinate of MakeSdrDump widened so.
+std::string EightDecimalDumpFile(std::size_t points) {
+    const std::string path =
+        bench::TheFolder().Path(("dump8-" + std::to_string(points) + ".sdr").c_str());
+    if (std::filesystem::exists(path)) return path;
+    const std::string dump = ReadWholeFile(bench::DumpFile(points));
+    std::string widened;
+    widened.reserve(dump.size() + dump.size() / 20);
+    ForEachLine(dump, [&](std::string_view line) {
+        const auto f = InstrumentLineFields(line, InstrumentKind::Sokkia);
+        if (f) {
+            const std::string x = std::string(f->X) + "00000", y = std::string(f->Y) + "00000",
+                              z = std::string(f->Z) + "00000";
+            widened += ComposeSdrRecord(f->Name, x, y, z, f->Code);
+        } else {
+            widened += line;
+        }
+        widened += "\r\n";
+    });
+    WriteWholeFile(path, widened);
+    return path;
 }
 
+// The plain floor: what `cp INPUT COPY` does, 1 MiB per read(2) and write(2)
+// into the page cache, no sync; then `extraBytes` more written the same way
+// (the DXF's output beside the copy of its input). Returns seconds.
+double PlainCopySeconds(const std::string& input, const std::string& copy, std::size_t extraBytes) {
+    static std::vector<char> block(std::size_t(1) << 20, 'x');
+    const auto start = std::chrono::steady_clock::now();
+    const int in = ::open(input.c_str(), O_RDONLY | O_CLOEXEC);
+    const int out = ::open(copy.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (in < 0 || out < 0) throw std::runtime_error("cannot copy " + input);
+    auto writeAll = [&](const char* data, std::size_t size) {
+        while (size > 0) {
+            const ssize_t n = ::write(out, data, size);
+            if (n <= 0) throw std::runtime_error("cannot write " + copy);
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+    };
+    for (;;) {
+        const ssize_t n = ::read(in, block.data(), block.size());
+        if (n < 0) throw std::runtime_error("cannot read " + input);
+        if (n == 0) break;
+        writeAll(block.data(), static_cast<std::size_t>(n));
+    }
+    for (std::size_t left = extraBytes; left > 0;) {
+        const std::size_t n = std::min(left, block.size());
+        writeAll(block.data(), n);
+        left -= n;
+    }
+    ::close(in);
+    ::close(out);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Seconds of the wall clock and of the process's CPU (user and system) that
+// `fn` takes. On a shared machine the wall clock also counts the time others
+// hold the CPU; the CPU time does not, but misses the waits for the disk.
+struct Spent {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double CpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+template <class Fn>
+Spent Measure(Fn&& fn) {
+    const double cpu = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            CpuSeconds() - cpu};
+}
+
+// Runs `work` (reading `input`, writing `output`) against both floors,
+// alternating the three in every iteration: the plain copy (PlainCopySeconds,
+// with the output's size on top where `copyPlusOutput`) and the synced floor
+// (bench::FloorSeconds: the input read, the output's size written through
+// OutputFile, synced and renamed). The iteration time is the work's; the
+// counters give the medians of wall and CPU time and the ratios of the
+// work's to each floor's.
+template <class Work>
+void AgainstFloors(benchmark::State& state, const std::string& input, const std::string& output,
+                   bool copyPlusOutput, Work&& work) {
+    work();  // the output's size, and a warm page cache for both
+    const std::size_t size = bench::FileSize(output);
+    const std::string floorOutput = output + ".floor", copy = output + ".copy";
+    std::vector<double> works, copies, synced, workCpu, copyCpu, syncedCpu;
+    for (auto _ : state) {
+        const Spent c = Measure([&] { PlainCopySeconds(input, copy, copyPlusOutput ? size : 0); });
+        // Gone before its pages reach the disk, so that their writing does
+        // not fall into the next measurement.
+        std::filesystem::remove(copy);
+        const Spent f = Measure([&] { bench::FloorSeconds(input, floorOutput, size); });
+        const Spent w = Measure(work);
+        copies.push_back(c.wall);
+        copyCpu.push_back(c.cpu);
+        synced.push_back(f.wall);
+        syncedCpu.push_back(f.cpu);
+        works.push_back(w.wall);
+        workCpu.push_back(w.cpu);
+        state.SetIterationTime(w.wall);
+    }
+    const double workMs = Median(works) * 1e3, copyMs = Median(copies) * 1e3;
+    const double syncedMs = Median(synced) * 1e3;
+    state.counters["work_ms"] = workMs;
+    state.counters["copy_ms"] = copyMs;
+    state.counters["synced_ms"] = syncedMs;
+    state.counters["x_copy"] = workMs / copyMs;
+    state.counters["x_synced"] = workMs / syncedMs;
+    const double workCpuMs = Median(workCpu) * 1e3, copyCpuMs = Median(copyCpu) * 1e3;
+    state.counters["work_cpu_ms"] = workCpuMs;
+    state.counters["copy_cpu_ms"] = copyCpuMs;
+    state.counters["synced_cpu_ms"] = Median(syncedCpu) * 1e3;
+    state.counters["x_copy_cpu"] = workCpuMs / copyCpuMs;
+    state.counters["in_MB"] = static_cast<double>(bench::FileSize(input)) / 1e6;
+    state.counters["out_MB"] = static_cast<double>(size) / 1e6;
+}
+
+// The coordinate file of a 1,000,000-point dump, with three (the argument 3)
+// or eight decimals (8), read from disk as the command-line tool reads it.
 void BM_CoordFile1M(benchmark::State& state) {
-    const std::string input = bench::DumpFile(1000000);
+    const std::string input =
+        state.range(0) == 8 ? EightDecimalDumpFile(1000000) : bench::DumpFile(1000000);
     const std::string output = bench::TheFolder().Path("coord.txt");
-    AgainstFloor(state, input, output, [&] {
+    AgainstFloors(state, input, output, false, [&] {
         const std::string text = ReadWholeFile(input);
         SaveCoordFile(output, text, InstrumentKind::Sokkia, '.');
     });
     state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_CoordFile1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_CoordFile1M)
+    ->ArgName("decimals")
+    ->Arg(3)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
-void BM_DxfFile100k(benchmark::State& state) {
-    const std::string input = bench::DumpFile(100000);
+// The DXF of 200,000 points, with three or eight decimals in the dump.
+void BM_DxfFile200k(benchmark::State& state) {
+    const std::string input =
+        state.range(0) == 8 ? EightDecimalDumpFile(200000) : bench::DumpFile(200000);
     const std::string output = bench::TheFolder().Path("points.dxf");
-    AgainstFloor(state, input, output, [&] {
+    AgainstFloors(state, input, output, true, [&] {
         const std::string text = ReadWholeFile(input);
         SaveDxfFile(output, text, InstrumentKind::Sokkia, '.');
     });
-    state.SetItemsProcessed(state.iterations() * 100000);
+    state.SetItemsProcessed(state.iterations() * 200000);
 }
-BENCHMARK(BM_DxfFile100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_DxfFile200k)
+    ->ArgName("decimals")
+    ->Arg(3)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 // The parts.
 void BM_ReadDumpFromDisk(benchmark::State& state) {
@@ -111,6 +234,23 @@ void BM_AppendFixed(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_AppendFixed);
+
+// The coordinate file's short way, on the columns of dumps of three and of
+// eight decimals.
+void BM_AppendFixedFromText(benchmark::State& state) {
+    const char* const three[] = {"752657.865", "4517375.838", "-12.500", "1365.934"};
+    const char* const eight[] = {"752657.86500000", "4517375.83800000", "-12.50000000",
+                                 "1365.93400000"};
+    const char* const* texts = state.range(0) == 8 ? eight : three;
+    std::string out;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        out.clear();
+        AppendFixedFromText(out, texts[i++ & 3], 3, '.');
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(BM_AppendFixedFromText)->ArgName("decimals")->Arg(3)->Arg(8);
 
 // The writer alone: 100,000 points with their three labels.
 void BM_DxfWriter100k(benchmark::State& state) {

@@ -1,5 +1,5 @@
 // The receive against a simulated instrument that sends as fast as the
-// pseudo-terminal takes its bytes: ReceiveFromPort with a chunk sink that
+// pseudo-terminal takes its bytes: ReceiveDump with a chunk sink that
 // queues under a lock as the window's does. Reports bytes per second up to
 // the last byte, the receiving thread's CPU time (getrusage), and checks that
 // every byte came, in order (count and FNV-1a hash).
@@ -53,8 +53,8 @@ void BM_ReceiveFromSim(benchmark::State& state) {
         std::chrono::steady_clock::time_point first{}, last{};
         const double cpuBefore = ThreadCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        const ReceiveResult result =
-            ReceiveFromPort(sim.PortPath(), 38400, "1", [&](std::string_view chunk) {
+        const LinkOutcome result =
+            ReceiveDump({sim.PortPath(), 38400}, "1", [&](std::string_view chunk) {
                 last = std::chrono::steady_clock::now();
                 if (count == 0) first = last;
                 count += chunk.size();
@@ -67,7 +67,7 @@ void BM_ReceiveFromSim(benchmark::State& state) {
         const double seconds = std::chrono::duration<double>(last - start).count();
         toLastByte += seconds;
         state.SetIterationTime(seconds);
-        intact = intact && result.available && count == size && hash == expectedHash &&
+        intact = intact && result.Available() && count == size && hash == expectedHash &&
                  pending.size() == size;
         (void)first;
     }

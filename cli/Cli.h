@@ -30,6 +30,14 @@ CliArgs ParseCliArgs(const std::vector<std::string>& words,
                      const std::set<std::string>& valueOptions,
                      const std::set<std::string>& flagOptions = {"--help"});
 
+// Throws CliUsageError unless `args` has exactly `count` positional words.
+void NeedPositional(const CliArgs& args, std::size_t count);
+
+// With --help among the flags: prints "Usage: quorvane-cli <usage>", `text`
+// and the options (each line as given) to standard output, and returns true.
+bool PrintCommandHelp(const CliArgs& args, const std::string& usage, const std::string& text,
+                      const std::string& options);
+
 // Each returns the process exit status: 0 done, 1 the command failed (the
 // message is on standard error), 2 bad usage. Files: CliFiles.cpp.
 int RunCoord(const std::vector<std::string>& words);
@@ -42,6 +50,7 @@ int RunImport(const std::vector<std::string>& words);
 int RunReceive(const std::vector<std::string>& words);
 int RunSend(const std::vector<std::string>& words);
 int RunFrame(const std::vector<std::string>& words);
+int RunPorts(const std::vector<std::string>& words);
 
 // Reads a whole file, or standard input for "-". Throws FileError.
 std::string ReadInput(const std::string& name);

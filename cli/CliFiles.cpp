@@ -31,11 +31,8 @@ const char kInstrumentOption[] =
     "                          default sokkia\n";
 
 bool PrintHelp(const CliArgs& args, const char* usage, const char* text, bool instrument) {
-    if (!args.flags.count("--help")) return false;
-    std::cout << "Usage: quorvane-cli " << usage << "\n\n"
-              << text << "\nOptions:\n"
-              << (instrument ? kInstrumentOption : "") << kCommonOptions;
-    return true;
+    return PrintCommandHelp(args, usage, text,
+                            std::string(instrument ? kInstrumentOption : "") + kCommonOptions);
 }
 
 char DecimalSeparator(const CliArgs& args) {
@@ -58,12 +55,6 @@ InstrumentKind Instrument(const CliArgs& args) {
     for (const auto& k : kKinds)
         if (s == k.word || s == k.digit) return k.kind;
     throw CliUsageError("unknown instrument '" + s + "' (sokkia, pentax, zeiss or leica)");
-}
-
-void NeedPositional(const CliArgs& args, std::size_t count) {
-    if (args.positional.size() != count)
-        throw CliUsageError("expects " + std::to_string(count) + " file names, got " +
-                            std::to_string(args.positional.size()));
 }
 
 // Runs `write(path)` on OUTPUT, or for "-" on a file in a private temporary

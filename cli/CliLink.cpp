@@ -1,11 +1,14 @@
-// The serial link commands of quorvane-cli: receive, send and frame.
+// The serial link commands of quorvane-cli: receive, send, frame and ports.
 
 #include <atomic>
+#include <chrono>
 #include <iostream>
+#include <optional>
 
 #include "Cli.h"
 #include "CliPlatform.h"
 #include "OutputFile.h"
+#include "PortNames.h"
 #include "SerialLink.h"
 
 namespace {
@@ -33,11 +36,7 @@ std::atomic<bool> g_interrupted{false};
 
 bool PrintHelp(const CliArgs& args, const char* usage, const std::string& text,
                const std::string& options) {
-    if (!args.flags.count("--help")) return false;
-    std::cout << "Usage: quorvane-cli " << usage << "\n\n"
-              << text << "\nOptions:\n"
-              << options << "  --help            this text\n";
-    return true;
+    return PrintCommandHelp(args, usage, text, options + "  --help            this text\n");
 }
 
 std::uint16_t BaudRate(const CliArgs& args) {
@@ -53,18 +52,67 @@ std::string PortName(const CliArgs& args) {
     return args.get("--port", "");
 }
 
-void NeedPositional(const CliArgs& args, std::size_t count) {
-    if (args.positional.size() != count)
-        throw CliUsageError("expects " + std::to_string(count) + " file names, got " +
-                            std::to_string(args.positional.size()));
-}
-
 std::string Header(const CliArgs& args) {
     return args.has("--header") ? ReadInput(args.get("--header", "")) : DefaultUploadHeader();
 }
 
 std::string Trailer(const CliArgs& args) {
     return args.has("--trailer") ? ReadInput(args.get("--trailer", "")) : DefaultUploadTrailer();
+}
+
+// The receive's progress as the window's dialog words it, on one line of
+// standard error when that is a terminal: the wait for the first byte, then
+// the bytes so far, renewed at most twice a second.
+class TerminalProgress {
+  public:
+    explicit TerminalProgress(std::string port)
+        : m_on(StandardErrorIsTerminal()), m_port(std::move(port)) {
+        if (m_on) Show(0);
+    }
+    ~TerminalProgress() { Clear(); }
+
+    void Update(std::uint64_t bytes) {
+        if (!m_on) return;
+        if (m_shownBytes == 0 || Clock::now() - m_shownAt >= std::chrono::milliseconds(500))
+            Show(bytes);
+    }
+    // Clears the line, so that the outcome starts on a clean one.
+    void Clear() {
+        if (m_on) std::cerr << "\r\033[K" << std::flush;
+        m_on = false;
+    }
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    void Show(std::uint64_t bytes) {
+        std::cerr << "\r\033[K" << ReceiveProgressText(m_port, bytes) << std::flush;
+        m_shownBytes = bytes;
+        m_shownAt = Clock::now();
+    }
+
+    bool m_on;
+    std::string m_port;
+    std::uint64_t m_shownBytes = 0;
+    Clock::time_point m_shownAt{};
+};
+
+// Says what happened as the window does: the headline on `say` as the
+// command's result, the rest on standard error. Gives the exit status.
+int ReportOutcome(const LinkOutcome& outcome, std::ostream& say) {
+    const LinkReport report = LinkReportOf(outcome);
+    if (!report.headline.empty()) say << report.headline << std::endl;
+    if (!report.detail.empty()) std::cerr << report.detail << "\n";
+    switch (outcome.end) {
+        case LinkEnd::Completed:
+            return 0;
+        case LinkEnd::NotAvailable:
+            return kExitNotAvailable;
+        case LinkEnd::Cancelled:
+            return kExitCancelled;
+        case LinkEnd::Broke:
+            break;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -75,7 +123,8 @@ int RunReceive(const std::vector<std::string>& words) {
                   "Receives a dump from the instrument and appends it to OUTPUT (\"-\" for\n"
                   "standard output) as it arrives. The receive ends when the instrument has\n"
                   "been silent for the time-out, or at Ctrl-C. Then prints \"Port Available\"\n"
-                  "or \"Port not Available\" (on standard error when OUTPUT is \"-\").\n\n" +
+                  "or \"Port not Available\" (on standard error when OUTPUT is \"-\"). On a\n"
+                  "terminal, standard error shows the bytes so far while the dump comes.\n\n" +
                       std::string(kExitText),
                   kLinkOptions))
         return 0;
@@ -90,28 +139,21 @@ int RunReceive(const std::vector<std::string>& words) {
     // Opened before the port, each chunk written as it arrives.
     AppendFile file(output);
     InterruptCancels interrupts(g_interrupted);
-    const ReceiveResult result = ReceiveFromPort(
-        port, baud, timeOut, [&](std::string_view chunk) { file.Append(chunk); }, &g_interrupted);
+    std::uint64_t received = 0;
+    // The dump itself on a terminal leaves no room for a progress line.
+    std::optional<TerminalProgress> progress;
+    if (output != "-") progress.emplace(port);
+    const LinkOutcome outcome = ReceiveDump(
+        {port, baud}, timeOut,
+        [&](std::string_view chunk) {
+            file.Append(chunk);
+            received += chunk.size();
+            if (progress) progress->Update(received);
+        },
+        &g_interrupted);
     file.Close();
-
-    if (!result.available) {
-        say << kPortNotAvailable << std::endl;
-        std::cerr << "Cannot open port \"" << port << "\": " << result.unavailableReason << "\n";
-        return kExitNotAvailable;
-    }
-    say << kPortAvailable << std::endl;
-    if (result.nulBytesDropped != 0)
-        std::cerr << result.nulBytesDropped << " NUL byte(s) left out of the dump\n";
-    if (result.linkBroke) {
-        std::cerr << "The link on port \"" << port << "\" broke off after " << result.bytesReceived
-                  << " bytes: " << result.brokeReason << "\n";
-        return 1;
-    }
-    if (result.cancelled) {
-        std::cerr << "Interrupted after " << result.bytesReceived << " bytes\n";
-        return kExitCancelled;
-    }
-    return 0;
+    progress.reset();
+    return ReportOutcome(outcome, say);
 }
 
 int RunSend(const std::vector<std::string>& words) {
@@ -122,7 +164,9 @@ int RunSend(const std::vector<std::string>& words) {
                   "UPLOAD",
                   "Transmits the upload frame to the instrument: the header, the bytes of\n"
                   "UPLOAD (\"-\" for standard input; usually the records of 'convert'), the\n"
-                  "trailer, ETX, their byte count in decimal, LF, CR. Nothing is read back.\n\n" +
+                  "trailer, ETX, their byte count in decimal, LF, CR. Nothing is read back.\n"
+                  "Then prints \"Sent N bytes, R records\" (R: the lines of UPLOAD that are\n"
+                  "\"08TP\" records), or \"Port not Available\".\n\n" +
                       std::string(kExitText),
                   std::string(kLinkOptions) + kFrameOptions))
         return 0;
@@ -136,26 +180,9 @@ int RunSend(const std::vector<std::string>& words) {
     const std::string upload = ReadInput(args.positional[0]);
 
     InterruptCancels interrupts(g_interrupted);
-    const SendResult result =
-        SendToPort(port, baud, timeOut, header, upload, trailer, {}, &g_interrupted);
-    if (!result.available) {
-        std::cout << kPortNotAvailable << std::endl;
-        std::cerr << "Cannot open port \"" << port << "\": " << result.unavailableReason << "\n";
-        return kExitNotAvailable;
-    }
-    if (result.linkBroke) {
-        std::cerr << "The transmission on port \"" << port << "\" stopped after "
-                  << result.bytesSent << " of " << result.frameSize
-                  << " bytes: " << result.brokeReason << "\n";
-        return 1;
-    }
-    if (result.cancelled) {
-        std::cerr << "Interrupted after " << result.bytesSent << " of " << result.frameSize
-                  << " bytes\n";
-        return kExitCancelled;
-    }
-    std::cout << "Sent " << result.bytesSent << " bytes" << std::endl;
-    return 0;
+    const LinkOutcome outcome =
+        SendUpload({port, baud}, timeOut, header, upload, trailer, {}, &g_interrupted);
+    return ReportOutcome(outcome, std::cout);
 }
 
 int RunFrame(const std::vector<std::string>& words) {
@@ -170,5 +197,24 @@ int RunFrame(const std::vector<std::string>& words) {
     const std::string trailer = Trailer(args);
     const std::string upload = ReadInput(args.positional[0]);
     WriteOutput(args.positional[1], BuildUploadFrame(header, upload, trailer));
+    return 0;
+}
+
+int RunPorts(const std::vector<std::string>& words) {
+    const CliArgs args = ParseCliArgs(words, {"--dev"});
+    if (PrintHelp(args, "ports [--dev FOLDER]",
+                  "Lists the serial devices of this machine, one per line, as the window's\n"
+                  "port box offers them after \"COM1:\" to \"COM9:\": USB adapters by their\n"
+                  "stable names (serial/by-id), then ttyUSB and ttyACM devices that no such\n"
+                  "name points to. Any of them goes to --port.\n",
+                  "  --dev FOLDER      the device folder to look in; default /dev\n"))
+        return 0;
+    NeedPositional(args, 0);
+    const std::string folder = args.get("--dev", "/dev");
+    const std::vector<std::string> devices = ListSerialDevices(folder);
+    for (const std::string& device : devices) std::cout << device << "\n";
+    if (devices.empty())
+        std::cerr << "No USB serial device in " << folder
+                  << "; \"COM1:\" to \"COM9:\" name /dev/ttyS0 to /dev/ttyS8.\n";
     return 0;
 }

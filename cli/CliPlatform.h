@@ -17,6 +17,10 @@ std::vector<std::string> CommandLineWords(int argc, char** argv);
 // switched out of text mode, which would add a CR before every LF.
 void UseBinaryStandardStreams();
 
+// True when standard error is a terminal (a console window on Windows), where
+// a progress line may be redrawn in place.
+bool StandardErrorIsTerminal();
+
 // While it lives, Ctrl-C (and SIGTERM, or closing the console window) sets
 // `flag` instead of ending the tool, so that the port is closed and what
 // arrived is kept.

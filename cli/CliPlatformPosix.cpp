@@ -30,6 +30,8 @@ std::vector<std::string> CommandLineWords(int argc, char** argv) {
 
 void UseBinaryStandardStreams() {}
 
+bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
+
 // No SA_RESTART: a waiting poll returns at once and sees the flag.
 InterruptCancels::InterruptCancels(std::atomic<bool>& flag) {
     g_interruptFlag = &flag;

@@ -46,6 +46,14 @@ void UseBinaryStandardStreams() {
     _setmode(_fileno(stderr), _O_BINARY);
 }
 
+bool StandardErrorIsTerminal() {
+    // A console takes the escape sequences of the progress line once asked to.
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error == INVALID_HANDLE_VALUE || !GetConsoleMode(error, &mode)) return false;
+    return SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
 InterruptCancels::InterruptCancels(std::atomic<bool>& flag) {
     g_interruptFlag = &flag;
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);

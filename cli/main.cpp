@@ -27,6 +27,7 @@ const char kUsage[] =
     "                                           transmits an upload to the instrument\n"
     "  frame   [--header FILE] [--trailer FILE] UPLOAD OUTPUT\n"
     "                                           writes the upload frame's bytes\n"
+    "  ports                                    lists the serial devices, one per line\n"
     "\n"
     "KIND is sokkia, pentax, zeiss or leica (or 0 to 3). INPUT is read as the\n"
     "received lines; \"-\" is standard input or output. --decimal-separator C\n"
@@ -39,56 +40,12 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"coord", RunCoord},     {"dxf", RunDxf},         {"raw", RunRaw},
-    {"angle", RunAngle},     {"convert", RunConvert}, {"import", RunImport},
-    {"receive", RunReceive}, {"send", RunSend},       {"frame", RunFrame},
+    {"coord", RunCoord},     {"dxf", RunDxf},       {"raw", RunRaw},         {"angle", RunAngle},
+    {"convert", RunConvert}, {"import", RunImport}, {"receive", RunReceive}, {"send", RunSend},
+    {"frame", RunFrame},     {"ports", RunPorts},
 };
 
 }  // namespace
-
-std::string CliArgs::get(const std::string& name, const std::string& fallback) const {
-    auto it = options.find(name);
-    return it == options.end() ? fallback : it->second;
-}
-
-CliArgs ParseCliArgs(const std::vector<std::string>& words,
-                     const std::set<std::string>& valueOptions,
-                     const std::set<std::string>& flagOptions) {
-    CliArgs args;
-    bool optionsEnded = false;
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string& word = words[i];
-        if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0) {
-            args.positional.push_back(word);
-            continue;
-        }
-        if (word == "--") {
-            optionsEnded = true;
-            continue;
-        }
-        std::string name = word;
-        std::string value;
-        bool hasValue = false;
-        if (auto eq = word.find('='); eq != std::string::npos) {
-            name = word.substr(0, eq);
-            value = word.substr(eq + 1);
-            hasValue = true;
-        }
-        if (flagOptions.count(name)) {
-            if (hasValue) throw CliUsageError("option " + name + " takes no value");
-            args.flags.insert(name);
-        } else if (valueOptions.count(name)) {
-            if (!hasValue) {
-                if (i + 1 >= words.size()) throw CliUsageError("option " + name + " needs a value");
-                value = words[++i];
-            }
-            args.options[name] = value;
-        } else {
-            throw CliUsageError("unknown option " + name);
-        }
-    }
-    return args;
-}
 
 int main(int argc, char** argv) {
     UseBinaryStandardStreams();

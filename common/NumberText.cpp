@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -44,6 +45,27 @@ constexpr bool kExtendedReal = std::numeric_limits<Real>::digits == 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// `p` moved past the digits that start at it, up to `end`. Eight bytes at a
+// time where eight are left: a coordinate's digits come in runs of 3 to 8.
+[[gnu::always_inline]] inline const char* SkipDigits(const char* p, const char* end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        while (end - p >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, p, 8);
+            // XOR '0' makes the digits 0 to 9 and every other byte 10 or more,
+            // whose top bit adding 0x76 sets. A carry out of a byte only marks
+            // bytes above one already marked, so the lowest mark is exact.
+            const std::uint64_t x = word ^ (kOnes * '0');
+            const std::uint64_t nonDigit = ((x + kOnes * 0x76) | x) & (kOnes * 0x80);
+            if (nonDigit != 0) return p + std::countr_zero(nonDigit) / 8;
+            p += 8;
+        }
+    }
+    while (p < end && IsDigit(*p)) ++p;
+    return p;
+}
+
 // Significant digits handed to from_chars beyond the fast path; a longer text
 // is cut there with a sticky "1" so that it still rounds the right way.
 constexpr std::size_t kMaxSlowDigits = 768;
@@ -61,7 +83,8 @@ struct Mantissa {
 };
 
 // Moves `p` past the leading spaces and an optional sign; true for "-".
-bool SkipBlanksAndSign(const char*& p, const char* end) {
+// Inlined, so that its callers keep their position in a register.
+[[gnu::always_inline]] inline bool SkipBlanksAndSign(const char*& p, const char* end) {
     while (p < end && *p == ' ') ++p;
     if (p < end && (*p == '+' || *p == '-')) return *p++ == '-';
     return false;
@@ -137,9 +160,8 @@ std::optional<Real> Convert(const Mantissa& m, long long exponent, bool negative
     return r;
 }
 
-// |value| (finite, non-zero) as digits * 10^-pointShift with digits of exactly
-// 18 decimal digits, correctly rounded (half to even, as printf does).
-void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift) {
+// The body of EighteenDigits, kept here so that AppendFixed has it inline.
+inline void EighteenDigitsOf(Real magnitude, std::uint64_t& digits, int& pointShift) {
     if constexpr (kExtendedReal && sizeof(Real) >= 10) {
         // The x87 format: a 64-bit significand with its leading bit, then the
         // biased exponent. Read straight from the bytes: frexp and ldexp on a
@@ -271,6 +293,10 @@ Real ReadNumber(std::string_view text, char decimalSeparator) {
     throw NotANumber(text);
 }
 
+void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift) {
+    EighteenDigitsOf(magnitude, digits, pointShift);
+}
+
 void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparator) {
     if (std::isnan(value)) {
         out += "NAN";
@@ -290,7 +316,7 @@ void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparat
     if (magnitude != 0) {
         std::uint64_t digits = 0;
         int pointShift = 0;
-        EighteenDigits(magnitude, digits, pointShift);
+        EighteenDigitsOf(magnitude, digits, pointShift);
         if (pointShift > decimals) {
             const int drop = pointShift - decimals;
             if (drop <= 19) q = DropDigitsHalfUp(digits, drop);
@@ -335,30 +361,24 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
     const char* p = text.data();
     const char* const end = p + text.size();
     const bool negative = SkipBlanksAndSign(p, end);
-    // digits: a "0" to take a carry, the integer digits, the decimals
-    // written, then the first digit dropped (or "0").
-    char digits[kMaxText + 24];
-    std::size_t n = 0;
-    digits[n++] = '0';
     const char* const intBegin = p;
-    while (p < end && IsDigit(*p)) digits[n++] = *p++;
-    const std::size_t intLen = static_cast<std::size_t>(p - intBegin);
-    std::size_t fracLen = 0;
-    std::size_t significant = 0;  // from the first to the last non-zero digit
+    p = SkipDigits(p, end);
+    const char* const intEnd = p;
     const char* fracBegin = p;
     if (p < end && *p == decimalSeparator) {
         fracBegin = ++p;
-        while (p < end && IsDigit(*p)) ++p;
-        fracLen = static_cast<std::size_t>(p - fracBegin);
+        p = SkipDigits(p, end);
     }
+    const char* const fracEnd = p;
+    const std::size_t intLen = static_cast<std::size_t>(intEnd - intBegin);
+    const std::size_t fracLen = static_cast<std::size_t>(fracEnd - fracBegin);
     if (intLen + fracLen == 0) return false;
     while (p < end && *p == ' ') ++p;
     if (p != end) return false;  // an exponent or anything else
 
-    // Significant digits: from the first non-zero digit to the last one.
-    {
-        const char* const intEnd = intBegin + intLen;
-        const char* const fracEnd = fracBegin + fracLen;
+    // Up to 18 digits are 18 significant ones at most; only longer texts need
+    // their leading and trailing zeros counted out.
+    if (intLen + fracLen > 18) {
         const char* a = intBegin;
         while (a < intEnd && *a == '0') ++a;
         std::size_t first = static_cast<std::size_t>(a - intBegin);
@@ -375,33 +395,72 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
             while (i > intBegin && i[-1] == '0') --i;
             last = static_cast<std::size_t>(i - intBegin);
         }
-        if (last > first) significant = last - first;
+        if (last > first && last - first > 18) return false;
     }
-    if (significant > 18) return false;
 
     const std::size_t kept = static_cast<std::size_t>(decimals);
-    for (std::size_t i = 0; i <= kept; ++i) digits[n++] = i < fracLen ? fracBegin[i] : '0';
-    // Half away from zero at the last digit written.
-    --n;
-    if (digits[n] >= '5') {
-        std::size_t i = n - 1;
-        while (digits[i] == '9') digits[i--] = '0';
-        ++digits[i];
+    const bool noCarry = kept >= fracLen || fracBegin[kept] < '5';
+    if (noCarry && kept <= fracLen && intLen > 0 && (*intBegin != '0' || intLen == 1)) {
+        // The common case: the result is a piece of the text as it stands,
+        // from the sign or first digit to the last decimal kept.
+        const char* const last = kept > 0 ? fracBegin + kept : intEnd;
+        bool nonZero = *intBegin > '0';
+        for (const char* d = fracBegin; !nonZero && d < fracBegin + kept; ++d) nonZero = *d != '0';
+        const char* const first = negative && nonZero ? intBegin - 1 : intBegin;
+        out.append(first, static_cast<std::size_t>(last - first));
+        return true;
     }
-    // Integer digits without their leading zeros, at least one.
-    std::size_t from = 0;
-    const std::size_t intEnd = 1 + intLen;
-    while (from + 1 < intEnd && digits[from] == '0') ++from;
-    bool nonZero = false;
-    for (std::size_t i = from; i < n; ++i) nonZero |= digits[i] != '0';
-
     char result[kMaxText + 32];
-    char* w = result;
-    if (negative && nonZero) *w++ = '-';
-    for (std::size_t i = from; i < intEnd; ++i) *w++ = digits[i];
+    char* w = result + 1;  // room for the sign
+    if (noCarry) {
+        // Nothing to carry: the text's own digits, cut or filled with zeros.
+        const char* i = intBegin;
+        while (intEnd - i > 1 && *i == '0') ++i;
+        bool nonZero = false;
+        if (i == intEnd) {
+            *w++ = '0';
+        } else {
+            nonZero = *i != '0';
+            std::memcpy(w, i, static_cast<std::size_t>(intEnd - i));
+            w += intEnd - i;
+        }
+        if (kept > 0) {
+            *w++ = decimalSeparator;
+            const std::size_t copied = std::min(kept, fracLen);
+            for (std::size_t d = 0; d < copied; ++d) nonZero |= fracBegin[d] != '0';
+            std::memcpy(w, fracBegin, copied);
+            std::memset(w + copied, '0', kept - copied);
+            w += kept;
+        }
+        char* begin = result + 1;
+        if (negative && nonZero) *--begin = '-';
+        out.append(begin, static_cast<std::size_t>(w - begin));
+        return true;
+    }
+
+    // Half away from zero carries into the digits kept. digits: a "0" to take
+    // the carry out of the first digit, the integer digits, the decimals kept.
+    char digits[kMaxText + 24];
+    std::size_t n = 0;
+    digits[n++] = '0';
+    std::memcpy(digits + n, intBegin, intLen);
+    n += intLen;
+    std::memcpy(digits + n, fracBegin, kept);  // kept < fracLen here
+    n += kept;
+    std::size_t i = n - 1;
+    while (digits[i] == '9') digits[i--] = '0';
+    ++digits[i];
+    // Integer digits without their leading zeros, at least one. The result
+    // is not zero: the carry left a digit of 1 or more.
+    std::size_t from = 0;
+    const std::size_t digitsIntEnd = 1 + intLen;
+    while (from + 1 < digitsIntEnd && digits[from] == '0') ++from;
+    w = result;
+    if (negative) *w++ = '-';
+    for (std::size_t d = from; d < digitsIntEnd; ++d) *w++ = digits[d];
     if (kept > 0) {
         *w++ = decimalSeparator;
-        for (std::size_t i = intEnd; i < n; ++i) *w++ = digits[i];
+        for (std::size_t d = digitsIntEnd; d < n; ++d) *w++ = digits[d];
     }
     out.append(result, static_cast<std::size_t>(w - result));
     return true;

@@ -2,6 +2,7 @@
 // Number text: how the program reads and writes numbers. Every function takes
 // the decimal separator explicitly and none depends on the process locale.
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,12 @@ std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator);
 
 // As TryReadNumber, but throws NotANumber(text) where that returns nullopt.
 Real ReadNumber(std::string_view text, char decimalSeparator);
+
+// The decimal form of a finite `magnitude` greater than zero: `digits` gets
+// exactly 18 significant digits, correctly rounded (half to even, as printf
+// rounds), so that magnitude is about digits * 10^-pointShift. Both ways of
+// writing numbers, fixed decimals and the DXF real, start from this form.
+void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift);
 
 // Appends `value` with exactly `decimals` decimals (0 to 18): an optional "-",
 // the integer digits without grouping, the separator and the decimals. Rounds

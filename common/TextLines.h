@@ -1,6 +1,12 @@
 #pragma once
 // The text areas' lines and the "trimmed" rule shared by every reader.
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -8,11 +14,53 @@
 
 // `text` without every character of code 0 to 32 at both ends.
 inline std::string_view Trimmed(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && static_cast<unsigned char>(text[begin]) <= 32) ++begin;
-    while (end > begin && static_cast<unsigned char>(text[end - 1]) <= 32) --end;
-    return text.substr(begin, end - begin);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight bytes at a time: fixed columns are mostly blanks on one side.
+        // Adding 0x5F to a byte's low seven bits sets its top bit when it is
+        // 33 or more, without a carry into the next byte.
+        constexpr std::uint64_t kOnes = 0x0101010101010101;
+        auto aboveBlank = [](const char* at) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, at, 8);
+            return (((word & (kOnes * 0x7F)) + kOnes * 0x5F) | word) & (kOnes * 0x80);
+        };
+        for (; end - begin >= 8; begin += 8) {
+            if (const std::uint64_t mark = aboveBlank(begin)) {
+                begin += std::countr_zero(mark) / 8;
+                break;
+            }
+        }
+        for (; end - begin >= 8; end -= 8) {
+            if (const std::uint64_t mark = aboveBlank(end - 8)) {
+                end -= std::countl_zero(mark) / 8;
+                break;
+            }
+        }
+    }
+    while (begin < end && static_cast<unsigned char>(*begin) <= 32) ++begin;
+    while (end > begin && static_cast<unsigned char>(end[-1]) <= 32) --end;
+    return std::string_view(begin, static_cast<std::size_t>(end - begin));
+}
+
+// The place of the first CR or LF in data[from, size), or `size`.
+inline std::size_t FindLineBreak(const char* data, std::size_t from, std::size_t size) {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time for both bytes at once: a dump's lines are 80
+    // bytes and more, each one search.
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; size - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const int found =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (found != 0)
+            return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(found)));
+    }
+#endif
+    while (from < size && data[from] != '\r' && data[from] != '\n') ++from;
+    return from;
 }
 
 // Calls fn(std::string_view line) for each line of `text`. Lines are separated
@@ -20,27 +68,12 @@ inline std::string_view Trimmed(std::string_view text) {
 // "a\r\nb\r\n" has two lines, "" none and "\r\n" one empty line.
 template <class Fn>
 void ForEachLine(std::string_view text, Fn&& fn) {
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    const char* data = text.data();
-    // The next LF is kept between lines, so that a text of lone CRs is not
-    // searched to its end for every line.
-    std::size_t nextLf = 0;
-    bool haveLf = false;
-    while (start < n) {
-        if (!haveLf || nextLf < start) {
-            const void* lf = std::memchr(data + start, '\n', n - start);
-            nextLf = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : n;
-            haveLf = true;
-        }
-        const void* cr = std::memchr(data + start, '\r', nextLf - start);
-        const std::size_t i =
-            cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : nextLf;
-        fn(text.substr(start, i - start));
-        if (i < n && data[i] == '\r' && i + 1 < n && data[i + 1] == '\n')
-            start = i + 2;
-        else
-            start = i + 1;
+    const char* const data = text.data();
+    const std::size_t size = text.size();
+    for (std::size_t start = 0; start < size;) {
+        const std::size_t end = FindLineBreak(data, start, size);
+        fn(text.substr(start, end - start));
+        start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
     }
 }
 

@@ -1,13 +1,14 @@
 #pragma once
 // The DXF writer: an ASCII DXF of one ENTITIES section of POINT and TEXT
 // entities, every line ended by CR LF.
+//
+// Names kept from the program's first, Delphi, unit: UDxf this unit (U: unit),
+// mDxf the writer class.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-
-class OutputFile;
 
 // `value` in the 23-character form " d.ddddddddddddddE+eeee": sign or blank,
 // 15 significant digits rounded half up from the 18-digit decimal form, "E",
@@ -35,5 +36,6 @@ class mDxf {
     void EndFile();
 
   private:
-    std::unique_ptr<OutputFile> m_file;
+    struct Pending;
+    std::unique_ptr<Pending> m_pending;  // the open file, between BeginFile and EndFile
 };

@@ -9,42 +9,57 @@
 #include "TextLines.h"
 #include "UDxf.h"
 
+namespace {
+
+// Exports gather their lines into chunks this large: a chunk of more than a
+// MiB goes to the file in one write, without another copy.
+constexpr std::size_t kChunkSize = std::size_t(1) << 20;
+
+}  // namespace
+
 void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
                    char decimalSeparator) {
     OutputFile file(fileName);
-    std::string line;  // reused: one allocation for the whole file
-    auto writeLine = [&](std::string_view code) {
-        line += ',';
-        line += code;
-        line += ",\r\n";
-        file.Write(line);
+    std::string chunk;
+    chunk.reserve(kChunkSize + 1024);
+    auto endLine = [&](std::string_view code) {
+        chunk += ',';
+        chunk += code;
+        chunk += ",\r\n";
+        if (chunk.size() > kChunkSize) {
+            file.Write(chunk);
+            chunk.clear();
+        }
     };
     const bool fixedFields = kind != InstrumentKind::Leica;
     ForEachLine(receivedText, [&](std::string_view text) {
+        const std::size_t lineStart = chunk.size();
         if (fixedFields) {
             // The coordinates written from their own texts: no value read, no
             // value formatted. A text the short way cannot take (an exponent,
             // more than 18 digits, not a number) goes the long way below.
             const auto fields = InstrumentLineFields(text, kind);
             if (!fields) return;
-            line.assign(fields->Name);
-            line += ',';
-            if (AppendFixedFromText(line, fields->X, 3, decimalSeparator) &&
-                (line += ',', AppendFixedFromText(line, fields->Y, 3, decimalSeparator)) &&
-                (line += ',', AppendFixedFromText(line, fields->Z, 3, decimalSeparator))) {
-                writeLine(fields->Code);
+            chunk += fields->Name;
+            chunk += ',';
+            if (AppendFixedFromText(chunk, fields->X, 3, decimalSeparator) &&
+                (chunk += ',', AppendFixedFromText(chunk, fields->Y, 3, decimalSeparator)) &&
+                (chunk += ',', AppendFixedFromText(chunk, fields->Z, 3, decimalSeparator))) {
+                endLine(fields->Code);
                 return;
             }
+            chunk.resize(lineStart);
         }
         const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
         if (!point) return;
-        line.assign(point->Name);
+        chunk += point->Name;
         for (const Real value : {point->X, point->Y, point->Z}) {
-            line += ',';
-            AppendFixed(line, value, 3, decimalSeparator);
+            chunk += ',';
+            AppendFixed(chunk, value, 3, decimalSeparator);
         }
-        writeLine(point->Code);
+        endLine(point->Code);
     });
+    file.Write(chunk);
     file.Commit();
 }
 
@@ -99,26 +114,28 @@ void SaveRawFile(const std::string& fileName, std::string_view receivedText) {
     WriteWholeFile(fileName, receivedText);
 }
 
+std::string AngleListText(std::string_view receivedText, std::uint16_t currentInstrument) {
+    std::string list;
+    if (currentInstrument != static_cast<std::uint16_t>(InstrumentKind::PentaxCsv)) return list;
+    std::size_t index = 0;
+    ForEachLine(receivedText, [&](std::string_view line) {
+        // The first two lines of a Pentax dump are its header.
+        if (index++ < 2) return;
+        const std::string_view tag = line.size() > 4 ? line.substr(4, 3) : std::string_view();
+        // From column 9 up to, not including, the closing character.
+        const std::string_view field =
+            line.size() > 9 ? line.substr(8, line.size() - 9) : std::string_view();
+        const std::string_view tail = field.size() > 16 ? field.substr(field.size() - 16) : field;
+        list += Trimmed(tail);
+        list += "   ";
+        if (tag == "PPD") list += "\r\n";
+    });
+    return list;
+}
+
 void SaveAngFile(const std::string& fileName, std::string_view receivedText,
                  std::uint16_t currentInstrument) {
-    OutputFile file(fileName);
-    if (currentInstrument == static_cast<std::uint16_t>(InstrumentKind::PentaxCsv)) {
-        std::size_t index = 0;
-        ForEachLine(receivedText, [&](std::string_view line) {
-            // The first two lines of a Pentax dump are its header.
-            if (index++ < 2) return;
-            const std::string_view tag = line.size() > 4 ? line.substr(4, 3) : std::string_view();
-            // From column 9 up to, not including, the closing character.
-            const std::string_view field =
-                line.size() > 9 ? line.substr(8, line.size() - 9) : std::string_view();
-            const std::string_view tail =
-                field.size() > 16 ? field.substr(field.size() - 16) : field;
-            file.Write(Trimmed(tail));
-            file.Write("   ");
-            if (tag == "PPD") file.Write("\r\n");
-        });
-    }
-    file.Commit();
+    WriteWholeFile(fileName, AngleListText(receivedText, currentInstrument));
 }
 
 void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,

@@ -23,8 +23,13 @@ void SaveDxfFile(const std::string& fileName, std::string_view receivedText, Ins
 // "Save Raw File": the text exactly as given.
 void SaveRawFile(const std::string& fileName, std::string_view receivedText);
 
-// "Save Ang File": the angle list of a Pentax CSV dump; an empty file unless
-// `currentInstrument` is 1.
+// The bytes of the angle list: from the third line on, each line's value
+// (the last 16 characters of columns 9 to the one before the last, trimmed)
+// and three blanks, CR LF after a line whose columns 5 to 7 read "PPD".
+// Empty unless `currentInstrument` is 1 (Pentax CSV).
+std::string AngleListText(std::string_view receivedText, std::uint16_t currentInstrument);
+
+// "Save Ang File": AngleListText written to the file.
 void SaveAngFile(const std::string& fileName, std::string_view receivedText,
                  std::uint16_t currentInstrument);
 

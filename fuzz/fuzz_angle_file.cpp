@@ -1,38 +1,19 @@
-// SaveAngFile against a plain re-implementation built on SplitLines: the
-// angle list for the Pentax CSV instrument, an empty file for every other.
+// AngleListText against a plain re-implementation built on SplitLines: the
+// angle list for the Pentax CSV instrument, nothing for every other.
 
-#include <unistd.h>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "FileCommands.h"
 #include "FuzzCheck.h"
-#include "OutputFile.h"
 #include "TextLines.h"
 
 namespace {
 
 using fuzz::Check;
-
-// One file per process, written over for every input; in memory where the
-// system offers it, since each save is synced to disk.
-const std::string& FilePath() {
-    static const std::string path = [] {
-        const char* dir = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : nullptr;
-        if (dir == nullptr) dir = std::getenv("TMPDIR");
-        if (dir == nullptr || *dir == '\0') dir = "/tmp";
-        std::string p =
-            std::string(dir) + "/quorvane-fuzz-ang-" + std::to_string(getpid()) + ".txt";
-        std::atexit([] { std::remove(FilePath().c_str()); });
-        return p;
-    }();
-    return path;
-}
 
 std::string ExpectedAngles(std::string_view text) {
     std::string out;
@@ -56,19 +37,16 @@ std::string ExpectedAngles(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    const std::string& path = FilePath();
 
-    SaveAngFile(path, text, 1);
-    const std::string written = ReadWholeFile(path);
+    const std::string written = AngleListText(text, 1);
     const std::string expected = ExpectedAngles(text);
     Check(
-        written == expected, "the angle file of a Pentax CSV dump", text,
+        written == expected, "the angle list of a Pentax CSV dump", text,
         "written \"" + fuzz::Escaped(written) + "\", expected \"" + fuzz::Escaped(expected) + "\"");
 
     constexpr std::uint16_t kOthers[] = {0, 2, 3, 0xFFFF};
     const std::uint16_t other = kOthers[size % 4];
-    SaveAngFile(path, text, other);
-    Check(ReadWholeFile(path).empty(), "the angle file of any other instrument is empty", text,
-          "instrument " + std::to_string(other));
+    Check(AngleListText(text, other).empty(), "the angle list of any other instrument is empty",
+          text, "instrument " + std::to_string(other));
     return 0;
 }

@@ -1,5 +1,6 @@
 // SplitLines and ForEachLine: the lines and their breaks make up the text
-// exactly, and lines joined with CR LF split into the same lines.
+// exactly, and lines joined with CR LF split into the same lines. Trimmed
+// against a byte-by-byte trim.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,5 +79,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < lines.size(); ++i)
         Check(again[i] == lines[i], "lines joined with CR LF split into the same lines", text,
               "line " + std::to_string(i));
+
+    std::size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+    const std::string_view trimmed = Trimmed(text);
+    Check(trimmed.data() == text.data() + first && trimmed.size() == last - first,
+          "Trimmed takes off every byte of 0 to 32 at both ends, and no other", text);
     return 0;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TextLines.h"
+#include "UploadRecord.h"
+
 namespace {
 
 constexpr std::size_t kReadSize = 1000;
@@ -11,19 +14,10 @@ constexpr char kEtx = '\x03';
 
 }  // namespace
 
-LinkSettings& CurrentLinkSettings() {
-    static LinkSettings settings;
-    return settings;
-}
-
 void TakeLinkSettings(LinkSettings& settings, const std::string& portBoxText, int baudIndex) {
     settings.PortName = portBoxText;
     if (baudIndex >= 0 && baudIndex < static_cast<int>(kBaudRates.size()))
         settings.BaudRate = kBaudRates[static_cast<std::size_t>(baudIndex)];
-}
-
-void TakeLinkSettings(const std::string& portBoxText, int baudIndex) {
-    TakeLinkSettings(CurrentLinkSettings(), portBoxText, baudIndex);
 }
 
 std::int32_t ReadTimeOutSeconds(const std::string& timeOutText) {
@@ -60,86 +54,84 @@ std::uint32_t LinkTimeOutSeconds(const std::string& timeOutText) {
     return static_cast<std::uint32_t>(seconds);
 }
 
+void SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds) {
+    // Failures to set the line are not fatal: the link goes on with whatever
+    // the port has, and a file in place of a port takes none of this.
+    SerialLineSettings line;
+    port.GetLineSettings(line);
+    line.BaudRate = baudRate;
+    line.ByteSize = 8;
+    line.StopBits = 0;
+    port.SetLineSettings(line);
+
+    SerialTimeouts timeouts;
+    port.GetTimeouts(timeouts);
+    timeouts.ReadIntervalTimeout = timeOutSeconds * 1000;
+    // A byte the line does not take within the time-out stops the transmission
+    // rather than hang the program.
+    if (timeouts.WriteTotalTimeoutConstant == 0)
+        timeouts.WriteTotalTimeoutConstant = timeOutSeconds * 1000;
+    port.SetTimeouts(timeouts);
+}
+
 std::unique_ptr<SerialPort> OpenLinkPort(const std::string& portName, std::uint16_t baudRate,
                                          const std::string& timeOutText,
                                          SerialOpenFailure* failure) {
     const std::uint32_t seconds = LinkTimeOutSeconds(timeOutText);
     auto port = OpenSerialPort(portName, failure);
-    if (!port) return nullptr;
-
-    // Failures to set the line are not fatal: the link goes on with whatever
-    // the port has, and a file in place of a port takes none of this.
-    SerialLineSettings line;
-    port->GetLineSettings(line);
-    line.BaudRate = baudRate;
-    line.ByteSize = 8;
-    line.StopBits = 0;
-    port->SetLineSettings(line);
-
-    SerialTimeouts timeouts;
-    port->GetTimeouts(timeouts);
-    timeouts.ReadIntervalTimeout = seconds * 1000;
-    // A byte the line does not take within the time-out stops the transmission
-    // rather than hang the program.
-    if (timeouts.WriteTotalTimeoutConstant == 0)
-        timeouts.WriteTotalTimeoutConstant = seconds * 1000;
-    port->SetTimeouts(timeouts);
+    if (port) SetUpLinkPort(*port, baudRate, seconds);
     return port;
 }
 
-ReceiveResult ReceiveFromPort(const std::string& portName, std::uint16_t baudRate,
-                              const std::string& timeOutText, const ChunkSink& onChunk,
-                              const std::atomic<bool>* cancel) {
-    ReceiveResult result;
-    SerialOpenFailure failure;
-    auto port = OpenLinkPort(portName, baudRate, timeOutText, &failure);
-    if (!port) {
-        result.unavailableReason = failure.reason;
-        return result;
-    }
-    result.available = true;
-
+LinkOutcome ReceiveFromPort(SerialPort& port, const ChunkSink& onChunk,
+                            const std::atomic<bool>* cancel) {
+    LinkOutcome outcome;
+    outcome.direction = LinkDirection::Receive;
     char buffer[kReadSize];
-    bool silenceBoundsEveryRead = false;
-    std::string chunk;
-    chunk.reserve(kReadSize);
-    for (;;) {
-        const SerialTransfer read = port->Read(buffer, kReadSize, cancel);
-        // A NUL byte drops only itself: the bytes after it are the instrument's
-        // data like any other.
-        chunk.clear();
-        for (std::size_t i = 0; i < read.count; ++i) {
-            if (buffer[i] == '\0')
-                ++result.nulBytesDropped;
+    std::size_t handedOn = 0;  // of the bytes in the buffer
+    std::string piece;
+    piece.reserve(kReadSize);
+    // A NUL byte drops only itself: the bytes after it are the instrument's
+    // data like any other.
+    auto handOn = [&](std::size_t upTo) {
+        piece.clear();
+        for (; handedOn < upTo; ++handedOn) {
+            if (buffer[handedOn] == '\0')
+                ++outcome.nulBytesDropped;
             else
-                chunk.push_back(buffer[i]);
+                piece.push_back(buffer[handedOn]);
         }
-        if (!chunk.empty()) {
-            result.bytesReceived += chunk.size();
-            if (onChunk) onChunk(chunk);
-        }
+        if (piece.empty()) return;
+        outcome.bytes += piece.size();
+        if (onChunk) onChunk(piece);
+    };
+
+    bool silenceBoundsEveryRead = false;
+    for (;;) {
+        handedOn = 0;
+        const SerialTransfer read = port.ReadWithArrivals(buffer, kReadSize, cancel, handOn);
+        handOn(std::min(read.count, kReadSize));
         if (read.end == SerialEnd::Done && read.count == kReadSize) {
             // The dump has begun: from now on silence ends it even between two
             // full chunks, or a dump of an exact multiple of the chunk size
             // would wait for a byte that never comes.
             if (!silenceBoundsEveryRead) {
                 SerialTimeouts timeouts;
-                port->GetTimeouts(timeouts);
+                port.GetTimeouts(timeouts);
                 timeouts.ReadFirstByteTimeout = timeouts.ReadIntervalTimeout;
-                port->SetTimeouts(timeouts);
+                port.SetTimeouts(timeouts);
                 silenceBoundsEveryRead = true;
             }
             continue;
         }
-        if (read.end == SerialEnd::Cancelled) result.cancelled = true;
-        if (read.end == SerialEnd::Gone || read.end == SerialEnd::Failed) {
-            result.linkBroke = true;
-            result.brokeReason = read.reason;
+        if (read.end == SerialEnd::Cancelled) {
+            outcome.end = LinkEnd::Cancelled;
+        } else if (read.end == SerialEnd::Gone || read.end == SerialEnd::Failed) {
+            outcome.end = LinkEnd::Broke;
+            outcome.reason = read.reason;
         }
-        break;
+        return outcome;
     }
-    port->Close();
-    return result;
 }
 
 std::string BuildUploadFrame(std::string_view header, std::string_view uploadLines,
@@ -157,56 +149,86 @@ std::string BuildUploadFrame(std::string_view header, std::string_view uploadLin
     return frame;
 }
 
-SendResult SendToPort(const std::string& portName, std::uint16_t baudRate,
-                      const std::string& timeOutText, std::string_view header,
-                      std::string_view uploadText, std::string_view trailer,
-                      const SendProgress& onProgress, const std::atomic<bool>* cancel) {
-    SendResult result;
-    SerialOpenFailure failure;
-    auto port = OpenLinkPort(portName, baudRate, timeOutText, &failure);
-    if (!port) {
-        result.unavailableReason = failure.reason;
-        return result;
-    }
-    result.available = true;
+std::uint64_t CountUploadRecords(std::string_view uploadLines) {
+    std::uint64_t records = 0;
+    ForEachLine(uploadLines, [&](std::string_view line) {
+        if (line.substr(0, 4) == "08TP") ++records;
+    });
+    return records;
+}
 
+LinkOutcome SendToPort(SerialPort& port, std::string_view header, std::string_view uploadText,
+                       std::string_view trailer, const SendProgress& onProgress,
+                       const std::atomic<bool>* cancel) {
+    LinkOutcome outcome;
+    outcome.direction = LinkDirection::Send;
+    outcome.records = CountUploadRecords(uploadText);
     const std::string frame = BuildUploadFrame(header, uploadText, trailer);
-    result.frameSize = frame.size();
+    outcome.frameSize = frame.size();
     for (std::size_t i = 0; i < frame.size(); ++i) {
-        const SerialTransfer written = port->Write(&frame[i], 1, cancel);
+        const SerialTransfer written = port.Write(&frame[i], 1, cancel);
         if (written.count != 1) {
             if (written.end == SerialEnd::Cancelled) {
-                result.cancelled = true;
+                outcome.end = LinkEnd::Cancelled;
             } else {
-                result.linkBroke = true;
-                result.brokeReason = written.reason;
+                outcome.end = LinkEnd::Broke;
+                // A port may give back a short write without saying why.
+                outcome.reason = written.reason.empty() ? "the port took no byte" : written.reason;
             }
             break;
         }
-        ++result.bytesSent;
-        if (onProgress &&
-            (result.bytesSent % kProgressStep == 0 || result.bytesSent == frame.size()))
-            onProgress(result.bytesSent, result.frameSize);
+        ++outcome.bytes;
+        if (onProgress && (outcome.bytes % kProgressStep == 0 || outcome.bytes == frame.size()))
+            onProgress(outcome.bytes, outcome.frameSize);
     }
-    port->Close();
-    return result;
+    return outcome;
 }
 
 namespace {
 
-// One "08TP" record: the name right-aligned in 16 columns, then X, Y, Z and
-// the code left-aligned in 16 columns each, CR LF.
-std::string SdrLine(std::string_view name, std::string_view x, std::string_view y,
-                    std::string_view z, std::string_view code) {
-    std::string line = "08TP";
-    line.append(16 - name.size(), ' ').append(name);
-    for (std::string_view field : {x, y, z, code})
-        line.append(field).append(16 - field.size(), ' ');
-    line.append("\r\n");
-    return line;
+// Opens the port for a command; nullptr, with `outcome` saying why, when it is
+// not available.
+std::unique_ptr<SerialPort> OpenForCommand(const LinkSettings& settings,
+                                           const std::string& timeOutText, LinkOutcome& outcome) {
+    SerialOpenFailure failure;
+    auto port = OpenLinkPort(settings.PortName, settings.BaudRate, timeOutText, &failure);
+    if (!port) {
+        outcome.end = LinkEnd::NotAvailable;
+        outcome.reason = failure.reason;
+        outcome.advice = failure.advice;
+    }
+    return port;
 }
 
 }  // namespace
+
+LinkOutcome ReceiveDump(const LinkSettings& settings, const std::string& timeOutText,
+                        const ChunkSink& onChunk, const std::atomic<bool>* cancel) {
+    LinkOutcome outcome;
+    outcome.direction = LinkDirection::Receive;
+    if (auto port = OpenForCommand(settings, timeOutText, outcome)) {
+        outcome = ReceiveFromPort(*port, onChunk, cancel);
+        port->Close();
+    }
+    outcome.portName = settings.PortName;
+    return outcome;
+}
+
+LinkOutcome SendUpload(const LinkSettings& settings, const std::string& timeOutText,
+                       std::string_view header, std::string_view uploadText,
+                       std::string_view trailer, const SendProgress& onProgress,
+                       const std::atomic<bool>* cancel) {
+    LinkOutcome outcome;
+    outcome.direction = LinkDirection::Send;
+    if (auto port = OpenForCommand(settings, timeOutText, outcome)) {
+        outcome = SendToPort(*port, header, uploadText, trailer, onProgress, cancel);
+        port->Close();
+    } else {
+        outcome.records = CountUploadRecords(uploadText);
+    }
+    outcome.portName = settings.PortName;
+    return outcome;
+}
 
 const std::string& DefaultUploadHeader() {
     static const std::string header = std::string("\x02\r\n") +
@@ -230,19 +252,24 @@ const std::string& DefaultUploadTrailer() {
 const std::string& DefaultUploadLines() {
     static const std::string lines = [] {
         std::string text;
-        text += SdrLine("N52", "29654.576", "30806.140", "178.436", "T");
-        text += SdrLine("N53", "29671.204", "30812.957", "178.912", "T");
-        text += SdrLine("N54", "29688.731", "30821.330", "179.305", "T");
-        text += SdrLine("N55", "29702.118", "30797.644", "179.020", "FN");
-        text += SdrLine("N56", "29695.460", "30774.285", "178.551", "FN");
-        text += SdrLine("N57", "29676.893", "30760.019", "177.988", "FN");
-        text += SdrLine("N58", "29658.302", "30768.771", "177.764", "WALL");
-        text += SdrLine("N59", "29641.925", "30785.406", "177.903", "WALL");
-        text += SdrLine("N60", "29633.017", "30803.592", "178.140", "TREE");
-        text += SdrLine("N61", "29647.780", "30829.163", "178.627", "TREE");
-        text += SdrLine("BM1", "29660.000", "30790.000", "178.000", "BM");
-        text += SdrLine("ST1", "29680.455", "30795.118", "178.702", "STN");
-        text += SdrLine("ST2", "29712.306", "30830.874", "179.436", "STN");
+        auto addRecord = [&](std::string_view name, std::string_view x, std::string_view y,
+                             std::string_view z, std::string_view code) {
+            text += ComposeSdrRecord(name, x, y, z, code);
+            text += "\r\n";
+        };
+        addRecord("N52", "29654.576", "30806.140", "178.436", "T");
+        addRecord("N53", "29671.204", "30812.957", "178.912", "T");
+        addRecord("N54", "29688.731", "30821.330", "179.305", "T");
+        addRecord("N55", "29702.118", "30797.644", "179.020", "FN");
+        addRecord("N56", "29695.460", "30774.285", "178.551", "FN");
+        addRecord("N57", "29676.893", "30760.019", "177.988", "FN");
+        addRecord("N58", "29658.302", "30768.771", "177.764", "WALL");
+        addRecord("N59", "29641.925", "30785.406", "177.903", "WALL");
+        addRecord("N60", "29633.017", "30803.592", "178.140", "TREE");
+        addRecord("N61", "29647.780", "30829.163", "178.627", "TREE");
+        addRecord("BM1", "29660.000", "30790.000", "178.000", "BM");
+        addRecord("ST1", "29680.455", "30795.118", "178.702", "STN");
+        addRecord("ST2", "29712.306", "30830.874", "179.436", "STN");
         return text;
     }();
     return lines;

@@ -3,14 +3,15 @@
 // the baud rate group, the port set-up, the receive of an instrument's dump and
 // the transmission of an upload frame.
 //
-// Threading: ReceiveFromPort and SendToPort block until the port is closed. A
+// Threading: the receive and the transmission block until they have ended. A
 // caller that keeps a window alive runs them on a worker thread; the callbacks
-// are then called on that worker thread, synchronously, between two port
-// operations, and must hand their data to the window thread themselves (queue
-// it, or copy it under a lock) rather than touch widgets. While a callback
-// runs, the line's bytes wait in the system's buffer, so callbacks should be
-// quick. An exception thrown by a callback closes the port and propagates to
-// the caller. The cancel flag may be set from any thread at any time.
+// are then called on that worker thread, synchronously (the chunk sink also
+// from within a read, as bytes come), and must hand their data to the window
+// thread themselves (queue it, or copy it under a lock) rather than touch
+// widgets. While a callback runs, the line's bytes wait in the system's
+// buffer, so callbacks should be quick. An exception thrown by a callback
+// propagates to the caller; ReceiveDump and SendUpload close the port first.
+// The cancel flag may be set from any thread at any time.
 
 #include <array>
 #include <atomic>
@@ -21,19 +22,15 @@
 #include <string>
 #include <string_view>
 
+#include "LinkOutcome.h"
 #include "SerialPort.h"
 
-// The operator's texts after a receive (and after a send whose port does not open).
-inline constexpr const char* kPortAvailable = "Port Available";
-inline constexpr const char* kPortNotAvailable = "Port not Available";
-
+// The port and the baud rate of the link panel, replaced by every receive and
+// send command from the port box and the baud rate group before it opens the port.
 struct LinkSettings {
     std::string PortName = "COM1:";
     std::uint16_t BaudRate = 0;  // bits per second; 0 until settings are taken
 };
-
-// The program-wide settings, replaced by TakeLinkSettings. Use from one thread.
-LinkSettings& CurrentLinkSettings();
 
 // The items of the baud rate group, by index.
 inline constexpr std::array<std::uint16_t, 6> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400};
@@ -42,8 +39,6 @@ inline constexpr int kDefaultBaudIndex = 3;  // "9600"
 // PortName := `portBoxText` unchanged; BaudRate := kBaudRates[baudIndex], or
 // unchanged when the index is outside the table (-1: nothing selected).
 void TakeLinkSettings(LinkSettings& settings, const std::string& portBoxText, int baudIndex);
-// The same on CurrentLinkSettings().
-void TakeLinkSettings(const std::string& portBoxText, int baudIndex);
 
 // A time-out text that cannot be used. what() is the operator's message.
 class InvalidTimeOut : public std::runtime_error {
@@ -64,66 +59,65 @@ inline constexpr std::int32_t kMaxTimeOutSeconds = 4294967;  // its milliseconds
 // <n> seconds is out of range: give whole seconds from 1 to 4294967") outside it.
 std::uint32_t LinkTimeOutSeconds(const std::string& timeOutText);
 
+// Writes the link's line settings to an open port (`baudRate`, 8 data bits,
+// one stop bit, parity and flow control as the port had them; raw mode) and
+// its time-outs (read interval of `timeOutSeconds`; a write time-out as long
+// when the port has none). A port that refuses them is used as it is.
+void SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds);
+
 // The port set-up: checks the time-out text first (throws InvalidTimeOut, the
-// port then is never opened), opens `portName` for exclusive use, writes its
-// line settings (`baudRate`, 8 data bits, one stop bit, parity and flow control
-// as the port had them; raw mode) and time-outs (read interval and write
-// time-out of the time-out's seconds). Returns nullptr when the port is not
-// available; `failure`, if given, then says why. The caller owns and closes it.
+// port then is never opened), opens `portName` for exclusive use and sets it
+// up with SetUpLinkPort. Returns nullptr when the port is not available;
+// `failure`, if given, then says why. The caller owns and closes it.
 std::unique_ptr<SerialPort> OpenLinkPort(const std::string& portName, std::uint16_t baudRate,
                                          const std::string& timeOutText,
                                          SerialOpenFailure* failure = nullptr);
 
-// One chunk of the dump: the bytes of one read, NUL bytes left out. Never empty.
+// The bytes of the dump as they come, each once and in order, NUL bytes left
+// out: a read's bytes are handed on piece by piece while the read gathers
+// them, when the port tells of arrivals, and the rest when it ends. Never empty.
 using ChunkSink = std::function<void(std::string_view chunk)>;
 
-struct ReceiveResult {
-    bool available = false;           // the port opened: "Port Available"
-    std::uint64_t bytesReceived = 0;  // bytes handed to the chunk sink
-    std::uint64_t nulBytesDropped = 0;
-    bool cancelled = false;         // the cancel flag ended it
-    bool linkBroke = false;         // the device went away or a read failed
-    std::string brokeReason;        // why, for the operator, when linkBroke
-    std::string unavailableReason;  // why the port did not open, when !available
-};
+// (bytes sent so far, frame size): after every 64th byte and after the last.
+using SendProgress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
 
-// The receive: OpenLinkPort, then reads of up to 1000 bytes until one gives
-// fewer (the instrument has been silent for the time-out after at least one
-// byte, the file has ended, or the link broke), or until *cancel becomes true
-// (checked also while waiting for the first byte, which has no other bound).
-// Each read's bytes, NUL bytes left out, go to `onChunk`. The port is closed
-// before it returns or throws. Throws InvalidTimeOut before opening the port.
-ReceiveResult ReceiveFromPort(const std::string& portName, std::uint16_t baudRate,
-                              const std::string& timeOutText, const ChunkSink& onChunk,
-                              const std::atomic<bool>* cancel = nullptr);
+// The receive on an open, set-up port: reads of up to 1000 bytes until one
+// gives fewer (the instrument has been silent for the interval time-out after
+// at least one byte, the file has ended, or the link broke), or until *cancel
+// becomes true (checked also while waiting for the first byte, which has no
+// other bound). Once a read has come back full, silence bounds the wait for the
+// next read's first byte too, so that a dump of an exact multiple of 1000
+// bytes ends. Leaves the port open. The outcome's port name is empty.
+LinkOutcome ReceiveFromPort(SerialPort& port, const ChunkSink& onChunk,
+                            const std::atomic<bool>* cancel = nullptr);
 
 // The upload frame: header, upload lines, trailer, ETX (0x03), the decimal byte
 // count of the three texts, LF, CR.
 std::string BuildUploadFrame(std::string_view header, std::string_view uploadLines,
                              std::string_view trailer);
 
-// (bytes sent so far, frame size): after every 64th byte and after the last.
-using SendProgress = std::function<void(std::uint64_t sent, std::uint64_t total)>;
+// The lines of `uploadLines` that are "08TP" records.
+std::uint64_t CountUploadRecords(std::string_view uploadLines);
 
-struct SendResult {
-    bool available = false;  // false: nothing was sent ("Port not Available")
-    std::uint64_t bytesSent = 0;
-    std::uint64_t frameSize = 0;
-    bool cancelled = false;
-    bool linkBroke = false;  // a byte was not taken within the time-out, or the device went
-    std::string brokeReason;
-    std::string unavailableReason;
-};
+// The transmission on an open, set-up port: the frame of BuildUploadFrame one
+// byte per write. Stops early when a byte is not taken (the write time-out,
+// the device gone, a failed or short write), or when *cancel becomes true.
+// Leaves the port open. The outcome's port name is empty.
+LinkOutcome SendToPort(SerialPort& port, std::string_view header, std::string_view uploadText,
+                       std::string_view trailer, const SendProgress& onProgress = {},
+                       const std::atomic<bool>* cancel = nullptr);
 
-// The transmission: checks the time-out text (throws InvalidTimeOut before
-// anything is opened or built), OpenLinkPort, then the frame of BuildUploadFrame
-// one byte per write. Stops early when a byte is not taken within the time-out,
-// the device goes, or *cancel becomes true. The port is closed before it returns.
-SendResult SendToPort(const std::string& portName, std::uint16_t baudRate,
-                      const std::string& timeOutText, std::string_view header,
-                      std::string_view uploadText, std::string_view trailer,
-                      const SendProgress& onProgress = {},
-                      const std::atomic<bool>* cancel = nullptr);
+// The "Start" command's work: OpenLinkPort with the settings and the time-out
+// text (throws InvalidTimeOut before anything is opened), ReceiveFromPort,
+// and the port closed on every path, an exception of `onChunk` included.
+LinkOutcome ReceiveDump(const LinkSettings& settings, const std::string& timeOutText,
+                        const ChunkSink& onChunk, const std::atomic<bool>* cancel = nullptr);
+
+// The send command's work: the same with SendToPort.
+LinkOutcome SendUpload(const LinkSettings& settings, const std::string& timeOutText,
+                       std::string_view header, std::string_view uploadText,
+                       std::string_view trailer, const SendProgress& onProgress = {},
+                       const std::atomic<bool>* cancel = nullptr);
 
 // The default texts of the send tab, every line followed by CR LF.
 const std::string& DefaultUploadHeader();   // 216 bytes, STX first

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,10 @@ struct SerialTransfer {
     std::string reason;  // for Gone, Stalled and Failed: why, for the operator
 };
 
+// Called by a read, on the reading thread, with the number of bytes it has
+// placed in the buffer so far, each time more have come.
+using ReadArrivals = std::function<void(std::size_t countSoFar)>;
+
 // One open port. Not thread-safe: one thread at a time uses it, except that the
 // cancel flag given to Read and Write may be set from any thread.
 class SerialPort {
@@ -84,6 +89,17 @@ class SerialPort {
     virtual SerialTransfer Read(char* buffer, std::size_t size,
                                 const std::atomic<bool>* cancel) = 0;
 
+    // Read, telling `arrived` of the bytes as they come, so that a slow line
+    // shows progress before the read ends. How the read ends does not change.
+    // An exception thrown by `arrived` ends the read and propagates. The
+    // default tells nothing until the read has ended.
+    virtual SerialTransfer ReadWithArrivals(char* buffer, std::size_t size,
+                                            const std::atomic<bool>* cancel,
+                                            const ReadArrivals& arrived) {
+        (void)arrived;
+        return Read(buffer, size, cancel);
+    }
+
     // Writes the bytes. Stops with Stalled when the line takes no byte for
     // WriteTotalTimeoutConstant (if not 0), or at cancel, device gone, failure.
     virtual SerialTransfer Write(const char* bytes, std::size_t count,
@@ -95,7 +111,11 @@ class SerialPort {
 
 // What OpenSerialPort gives when the port cannot be opened.
 struct SerialOpenFailure {
-    std::string reason;  // e.g. "held by another program", "no such device"
+    // Why, without the port's name: e.g. "held by another program",
+    // "No such file or directory".
+    std::string reason;
+    // How the operator may get access, when the system knows (may be empty).
+    std::string advice;
 };
 
 // Opens the port `name` for exclusive reading and writing: a second opener,

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -143,6 +144,11 @@ class SerialPosix final : public SerialPort {
     }
 
     SerialTransfer Read(char* buffer, std::size_t size, const std::atomic<bool>* cancel) override {
+        return ReadWithArrivals(buffer, size, cancel, {});
+    }
+
+    SerialTransfer ReadWithArrivals(char* buffer, std::size_t size, const std::atomic<bool>* cancel,
+                                    const ReadArrivals& arrived) override {
         SerialTransfer r;
         if (m_fd < 0) {
             r.end = SerialEnd::Failed;
@@ -190,6 +196,7 @@ class SerialPosix final : public SerialPort {
                 if (got > 0) {
                     r.count += static_cast<std::size_t>(got);
                     lastByte = Clock::now();
+                    if (arrived) arrived(r.count);
                     continue;
                 }
                 if (got == 0) return Broke(r, SerialEnd::Gone, "the device has gone");
@@ -314,6 +321,18 @@ class SerialPosix final : public SerialPort {
     SerialTimeouts m_timeouts;
 };
 
+// Serial devices belong to a group whose members may open them: "dialout" on
+// Debian and its kin, "uucp" on some others. The device's own group says which.
+std::string AccessAdvice(const std::string& path) {
+    std::string name = "dialout";
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && st.st_gid != 0 && S_ISCHR(st.st_mode)) {
+        if (const struct group* entry = ::getgrgid(st.st_gid)) name = entry->gr_name;
+    }
+    return "Add your user to the " + name + " group (sudo usermod -aG " + name +
+           " $USER) and log in again.";
+}
+
 bool NamesDevEntry(const std::string& name) {
     if (name.empty() || name == "." || name == "..") return false;
     struct stat st {};
@@ -352,12 +371,13 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
     if (fd < 0) {
         const int err = errno;
         if (err == EBUSY) return fail("held by another program");
-        return fail(path + ": " + SystemReason(err));
+        if ((err == EACCES || err == EPERM) && failure) failure->advice = AccessAdvice(path);
+        return fail(SystemReason(err));
     }
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return fail(path + ": is a folder");
+        return fail("it is a folder");
     }
     // TIOCEXCL does not stop root; a lock on the device itself does, and
     // other programs (pyserial's exclusive mode, for one) take the same lock.
@@ -365,7 +385,7 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
         const int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK) return fail("held by another program");
-        return fail(path + ": " + SystemReason(err));
+        return fail(SystemReason(err));
     }
     const bool isTty = isatty(fd) != 0;
 #ifdef TIOCGEXCL
@@ -379,7 +399,7 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
     if (isTty && ioctl(fd, TIOCEXCL) != 0) {
         const int err = errno;
         ::close(fd);
-        return fail(path + ": " + SystemReason(err));
+        return fail(SystemReason(err));
     }
     return std::make_unique<SerialPosix>(fd, isTty, path);
 }

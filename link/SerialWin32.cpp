@@ -359,7 +359,7 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
         // A port another program has open is refused as access denied.
         if (error == ERROR_SHARING_VIOLATION || (isPort && error == ERROR_ACCESS_DENIED))
             return fail("held by another program");
-        return fail(path + ": " + SystemMessage(error));
+        return fail(SystemMessage(error));
     }
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;

@@ -26,20 +26,24 @@ std::string PadRight(std::string_view text, std::size_t width) {
     return padded;
 }
 
-std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator) {
+std::string ComposeSdrRecord(std::string_view name, std::string_view x, std::string_view y,
+                             std::string_view z, std::string_view code) {
     std::string record;
     record.reserve(4 + 5 * kColumnWidth);
     record += "08TP";
-    if (point.Name.size() < kColumnWidth) record.append(kColumnWidth - point.Name.size(), ' ');
-    record += point.Name;
-    for (const Real value : {point.X, point.Y, point.Z}) {
-        const std::size_t start = record.size();
-        AppendFixed(record, value, 4, decimalSeparator);
-        if (record.size() - start < kColumnWidth)
-            record.append(kColumnWidth - (record.size() - start), ' ');
+    if (name.size() < kColumnWidth) record.append(kColumnWidth - name.size(), ' ');
+    record += name;
+    for (const std::string_view field : {x, y, z, code}) {
+        record += field;
+        if (field.size() < kColumnWidth) record.append(kColumnWidth - field.size(), ' ');
     }
-    record += PadRight(point.Code, kColumnWidth);
     return record;
+}
+
+std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator) {
+    return ComposeSdrRecord(point.Name, FormatFixed(point.X, 4, decimalSeparator),
+                            FormatFixed(point.Y, 4, decimalSeparator),
+                            FormatFixed(point.Z, 4, decimalSeparator), Trimmed(point.Code));
 }
 
 void ConvertToUploadRecords(std::string_view receivedText, char decimalSeparator,

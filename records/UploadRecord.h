@@ -14,8 +14,14 @@ std::string FormatSdrNumber(Real value, char decimalSeparator);
 // `text` trimmed, then spaces up to `width` characters. Never cut.
 std::string PadRight(std::string_view text, std::size_t width);
 
-// "08TP", the name right-aligned in 16, X, Y, Z by FormatSdrNumber and the
-// code by PadRight(16). 84 characters when every field fits; no line break.
+// "08TP", `name` right-aligned in 16 columns, then `x`, `y`, `z` and `code` as
+// given, each followed by spaces up to 16 characters. A longer field is
+// written whole and moves the columns after it. No line break.
+std::string ComposeSdrRecord(std::string_view name, std::string_view x, std::string_view y,
+                             std::string_view z, std::string_view code);
+
+// ComposeSdrRecord of the name, X, Y, Z with four decimals and the code
+// trimmed. 84 characters when every field fits; no line break.
 std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator);
 
 // Reads every line of `receivedText` with ParseFreeLine and appends one record

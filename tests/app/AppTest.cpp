@@ -43,6 +43,7 @@ class WindowTest : public WindowFixture {
     }
     void NoBoxes() {
         EXPECT_TRUE(boxes.messages.empty());
+        EXPECT_TRUE(boxes.warnings.empty());
         EXPECT_TRUE(boxes.errors.empty()) << boxes.errors.front().toStdString();
     }
 
@@ -463,8 +464,10 @@ TEST_F(WindowTest, ReceivesADumpIntoTheReceivedLinesAndSavesItRaw) {
     EXPECT_EQ(boxes.messages[0], "Port Available");
     EXPECT_TRUE(boxes.errors.empty());
     EXPECT_EQ(Bytes(link->Memo1), dump);
-    EXPECT_EQ(CurrentLinkSettings().BaudRate, 19200);
-    EXPECT_EQ(CurrentLinkSettings().PortName, sim.PortPath());
+    EXPECT_EQ(link->CurrentLinkSettings().BaudRate, 19200);
+    EXPECT_EQ(link->CurrentLinkSettings().PortName, sim.PortPath());
+    // Each panel keeps its own.
+    EXPECT_EQ(TFTotalLink().CurrentLinkSettings().BaudRate, 0);
 
     Answer(dir / "raw.txt");
     link->Button2Click();
@@ -475,32 +478,18 @@ TEST_F(WindowTest, PortThatDoesNotOpenIsNotAvailable) {
     link->Memo1->setPlainText("kept");
     link->ComboBox1->setEditText(QString::fromStdString(dir / "no-port"));
     link->Button1Click();
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_TRUE(boxes.messages[0].startsWith("Port not Available"))
-        << boxes.messages[0].toStdString();
+    // The port is named once, then the system's reason.
+    const QString expected =
+        QString::fromStdString("Port not Available\n\nCannot open port \"" + (dir / "no-port") +
+                               "\": No such file or directory");
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_EQ(boxes.warnings[0], expected);
     EXPECT_EQ(Bytes(link->Memo1), "kept");
 
     link->Button7Click();
-    ASSERT_EQ(boxes.messages.size(), 2u);
-    EXPECT_TRUE(boxes.messages[1].startsWith("Port not Available"));
-}
-
-TEST_F(WindowTest, BadTimeOutShowsItsErrorOnlyAndLeavesThePortFree) {
-    InstrumentSim sim;
-    link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
-    for (const char* timeOut : {"abc", ""}) {
-        boxes.errors.clear();
-        link->ETimeOut->setText(timeOut);
-        link->Button1Click();
-        ASSERT_EQ(boxes.errors.size(), 1u);
-        EXPECT_EQ(boxes.errors[0],
-                  QStringLiteral("'%1' is not a valid integer value").arg(timeOut));
-        link->Button7Click();
-        ASSERT_EQ(boxes.errors.size(), 2u);
-        EXPECT_TRUE(boxes.messages.empty());
-    }
-    EXPECT_NE(OpenSerialPort(sim.PortPath()), nullptr);
-    EXPECT_TRUE(link->Memo1->document()->isEmpty());
+    ASSERT_EQ(boxes.warnings.size(), 2u);
+    EXPECT_EQ(boxes.warnings[1], expected);
+    EXPECT_TRUE(boxes.messages.empty());
 }
 
 TEST_F(WindowTest, SendsTheDefaultFrameByteForByte) {
@@ -509,6 +498,8 @@ TEST_F(WindowTest, SendsTheDefaultFrameByteForByte) {
     link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
     link->ETimeOut->setText("2");
     link->Button7Click();
+    EXPECT_EQ(boxes.messages, std::vector<QString>{"Sent 1349 bytes, 13 records"});
+    boxes.messages.clear();
     NoBoxes();
     const std::string frame =
         BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(), DefaultUploadTrailer());
@@ -526,12 +517,14 @@ TEST_F(WindowTest, SendsTypedAndConvertedTextsAsTheAreasHoldThem) {
     link->Memo1->setPlainText("P1 1 2 3");
     link->Button8Click();
     link->Button7Click();
-    NoBoxes();
     const std::string body =
         "HEAD08TP              P11.0000          2.0000          3.0000                          "
         "\r\n";
     const std::string frame = body + "\x03" + std::to_string(body.size()) + "\n\r";
     EXPECT_EQ(recorder.WaitForBytes(frame.size()), frame);
+    EXPECT_EQ(boxes.messages,
+              std::vector<QString>{QStringLiteral("Sent %1 bytes, 1 record").arg(frame.size())});
+    EXPECT_TRUE(boxes.errors.empty());
 }
 
 TEST_F(WindowTest, ACharacterWithoutAByteStopsTheSendBeforeThePortOpens) {
@@ -561,8 +554,10 @@ TEST_F(WindowTest, CancellingAReceiveSaysSoUnderThePortMessage) {
     poller.start(20);
     link->Button1Click();
     poller.stop();
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0], "Port Available\n\nThe receive was cancelled after 0 bytes.");
+    // A warning: the receive ended short of the instrument's silence.
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_EQ(boxes.warnings[0], "Port Available\n\nThe receive was cancelled after 0 bytes.");
+    EXPECT_TRUE(boxes.messages.empty());
     EXPECT_TRUE(link->Panel1->isEnabled());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }

@@ -89,8 +89,10 @@ class Player {
 class RecordingBoxes : public MessageBoxes {
   public:
     std::vector<QString> messages;
+    std::vector<QString> warnings;
     std::vector<QString> errors;
     void ShowMessage(const QString& text) override { messages.push_back(text); }
+    void ShowWarning(const QString& text) override { warnings.push_back(text); }
     void ShowError(const QString& text) override { errors.push_back(text); }
 };
 

@@ -3,8 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include "InstrumentSim.h"
 #include "OutputFile.h"
 #include "SerialLink.h"
+#include "TestFiles.h"
+#include "TimeOutTexts.h"
 
 extern char** environ;
 
@@ -31,24 +35,16 @@ std::string DumpOf(std::size_t size) {
     return dump;
 }
 
-class CliLink : public ::testing::Test {
+// Runs the tool in a folder of its own.
+class CliRun : public TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qv-cli-link-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        termios t = sim.PortSettings();
-        t.c_iflag &= ~(IXON | IXOFF);  // XON and XOFF are data in these dumps
-        sim.SetPortSettings(t);
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string P(const std::string& name) const { return (m_dir / name).string(); }
+    std::string P(const std::string& name) const { return Path(name); }
     void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(P(name), bytes); }
     std::string Get(const std::string& name) const { return ReadWholeFile(P(name)); }
 
-    // Starts the tool with `args`; its standard output and error go to files.
-    pid_t Start(std::vector<std::string> args) {
+    // Starts the tool with `args`; its standard output and error go to files,
+    // or standard error to `errorPath` when given (a terminal, say).
+    pid_t Start(std::vector<std::string> args, const std::string& errorPath = {}) {
         args.insert(args.begin(), QUORVANE_CLI);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -58,8 +54,11 @@ class CliLink : public ::testing::Test {
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, P(".out").c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, P(".err").c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (errorPath.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, P(".err").c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        else
+            posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_RDWR | O_NOCTTY, 0);
         pid_t pid = -1;
         EXPECT_EQ(posix_spawn(&pid, QUORVANE_CLI, &actions, nullptr, argv.data(), environ), 0);
         posix_spawn_file_actions_destroy(&actions);
@@ -69,14 +68,25 @@ class CliLink : public ::testing::Test {
         int raw = 0;
         waitpid(pid, &raw, 0);
         m_out = Get(".out");
-        m_err = Get(".err");
+        m_err = fs::exists(P(".err")) ? Get(".err") : "";
         return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
     int Run(std::vector<std::string> args) { return Wait(Start(std::move(args))); }
 
-    InstrumentSim sim;
-    fs::path m_dir;
     std::string m_out, m_err;
+};
+
+// ... with the simulated instrument on the far side of its port.
+class CliLink : public CliRun {
+  protected:
+    void SetUp() override {
+        CliRun::SetUp();
+        termios t = sim.PortSettings();
+        t.c_iflag &= ~(IXON | IXOFF);  // XON and XOFF are data in these dumps
+        sim.SetPortSettings(t);
+    }
+
+    InstrumentSim sim;
 };
 
 TEST_F(CliLink, ReceiveAppendsTheDumpAndSaysPortAvailable) {
@@ -97,10 +107,67 @@ TEST_F(CliLink, ReceiveOnAMissingPortSaysPortNotAvailable) {
     EXPECT_NE(m_err.find("no-such-port"), std::string::npos);
 }
 
-TEST_F(CliLink, ReceiveWithABadTimeOutFailsBeforeTouchingTheFile) {
-    EXPECT_EQ(Run({"receive", "--port", sim.PortPath(), "--timeout", "abc", P("dump.txt")}), 1);
-    EXPECT_EQ(m_err, "'abc' is not a valid integer value\n");
-    EXPECT_FALSE(fs::exists(P("dump.txt")));
+TEST_F(CliLink, ABadTimeOutFailsBeforeTouchingTheFileOrThePort) {
+    Put("upload.txt", "x");
+    LineRecorder line(sim.LineFd());
+    for (const BadTimeOut& row : kBadTimeOuts) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(Run({"receive", "--port", sim.PortPath(), "--timeout", row.text, P("dump.txt")}),
+                  1);
+        EXPECT_EQ(m_err, std::string(row.message) + "\n");
+        EXPECT_EQ(m_out, "");
+        EXPECT_EQ(Run({"send", "--port", sim.PortPath(), "--timeout", row.text, P("upload.txt")}),
+                  1);
+        EXPECT_EQ(m_err, std::string(row.message) + "\n");
+        EXPECT_FALSE(fs::exists(P("dump.txt")));
+    }
+    EXPECT_EQ(line.Stop(), "");
+}
+
+// The same words as the window's box, split: the headline is the result, the
+// reason goes to standard error.
+TEST_F(CliLink, PortNotAvailableSaysWhatTheWindowSays) {
+    LinkOutcome outcome;
+    outcome.end = LinkEnd::NotAvailable;
+    outcome.portName = P("no-such-port");
+    outcome.reason = "No such file or directory";
+    const LinkReport report = LinkReportOf(outcome);
+    EXPECT_EQ(Run({"receive", "--port", P("no-such-port"), P("dump.txt")}), 3);
+    EXPECT_EQ(m_out, report.headline + "\n");
+    EXPECT_EQ(m_err, report.detail + "\n");
+}
+
+// On a terminal the receive tells, as the window's dialog does, that it waits
+// and then how much has come; the line is cleared before the outcome.
+TEST_F(CliLink, ReceiveShowsItsProgressOnATerminal) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string screen = ::ptsname(terminal);
+    const int keepOpen = ::open(screen.c_str(), O_RDWR | O_NOCTTY);
+    const pid_t pid =
+        Start({"receive", "--port", sim.PortPath(), "--timeout", "1", P("dump.txt")}, screen);
+    ASSERT_TRUE(sim.WaitForSetUp());
+    sim.Play(DumpOf(1500));
+    EXPECT_EQ(Wait(pid), 0);
+    std::string shown;
+    char buffer[4096];
+    pollfd p{terminal, POLLIN, 0};
+    while (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
+        const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+        if (got <= 0) break;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(keepOpen);
+    ::close(terminal);
+    const std::string port = sim.PortPath();
+    EXPECT_NE(shown.find("Waiting for the instrument on \"" + port + "\""), std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("Receiving from \"" + port + "\": "), std::string::npos) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K") << "the last line is cleared";
+    EXPECT_EQ(m_out, "Port Available\n");
+    EXPECT_EQ(Get("dump.txt").size(), 1500u);
 }
 
 TEST_F(CliLink, InterruptedReceiveKeepsWhatArrivedAndFreesThePort) {
@@ -126,7 +193,7 @@ TEST_F(CliLink, SendPutsTheFrameOnTheLine) {
     Put("upload.txt", DefaultUploadLines());
     EXPECT_EQ(Run({"send", "--port", sim.PortPath(), "--baud", "19200", P("upload.txt")}), 0)
         << m_err;
-    EXPECT_EQ(m_out, "Sent 1349 bytes\n");
+    EXPECT_EQ(m_out, "Sent 1349 bytes, 13 records\n");
     const std::string line = recorder.WaitForBytes(1349);
     EXPECT_TRUE(line == BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(),
                                          DefaultUploadTrailer()));
@@ -160,6 +227,25 @@ TEST_F(CliLink, SendToAMissingPortSaysPortNotAvailable) {
     EXPECT_EQ(m_out, "Port not Available\n");
 }
 
+// Adapters by their stable names first, then the devices no such name points
+// to, in number order; serial ports of the board are not listed.
+TEST_F(CliRun, PortsListsTheSerialDevicesOnePerLine) {
+    fs::create_directories(P("dev/serial/by-id"));
+    for (const char* name : {"ttyUSB0", "ttyUSB2", "ttyUSB10", "ttyACM0", "ttyS0", "null"})
+        Put(std::string("dev/") + name, "");
+    fs::create_symlink("../../ttyUSB2", P("dev/serial/by-id/usb-FTDI_FT232R-if00-port0"));
+    EXPECT_EQ(Run({"ports", "--dev", P("dev")}), 0) << m_err;
+    EXPECT_EQ(m_out, P("dev/serial/by-id/usb-FTDI_FT232R-if00-port0") + "\n" + P("dev/ttyUSB0") +
+                         "\n" + P("dev/ttyUSB10") + "\n" + P("dev/ttyACM0") + "\n");
+    EXPECT_EQ(m_err, "");
+
+    fs::create_directories(P("empty"));
+    EXPECT_EQ(Run({"ports", "--dev", P("empty")}), 0);
+    EXPECT_EQ(m_out, "");
+    EXPECT_NE(m_err.find("COM1:"), std::string::npos) << m_err;
+    EXPECT_EQ(Run({"ports", "extra"}), 2);
+}
+
 TEST_F(CliLink, UsageErrorsAndHelp) {
     const struct {
         std::vector<std::string> args;
@@ -168,6 +254,7 @@ TEST_F(CliLink, UsageErrorsAndHelp) {
         {{"receive", "--help"}, 0},
         {{"send", "--help"}, 0},
         {{"frame", "--help"}, 0},
+        {{"ports", "--help"}, 0},
         {{"receive", P("x")}, 2},  // no --port
         {{"receive", "--port", "COM1:", "--baud", "1234", P("x")}, 2},
         {{"send", "--port", "COM1:"}, 2},  // no UPLOAD
@@ -186,9 +273,10 @@ TEST_F(CliLink, UsageErrorsAndHelp) {
 namespace {
 
 // The simulator program and the tool together, as the README shows them.
-TEST(InstrumentSimProgram, PlaysItsDumpToTheTool) {
-    std::string dir = (fs::temp_directory_path() / "qv-sim-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+class InstrumentSimProgram : public TempFolderTest {};
+
+TEST_F(InstrumentSimProgram, PlaysItsDumpToTheTool) {
+    const std::string dir = m_folder.string();
     // A dump as an instrument sends it: text lines. The port keeps the system's
     // default software flow control here, which would take XON and XOFF bytes.
     std::string dump;
@@ -213,7 +301,6 @@ TEST(InstrumentSimProgram, PlaysItsDumpToTheTool) {
     EXPECT_TRUE(ReadWholeFile(dir + "/got.bin") == dump);
     // Nothing went back to the instrument: no echo on the port.
     EXPECT_EQ(ReadWholeFile(dir + "/rec.bin"), "");
-    fs::remove_all(dir);
 }
 
 }  // namespace

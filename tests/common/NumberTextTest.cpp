@@ -6,7 +6,9 @@
 #include <limits>
 #include <string>
 
+#include "CaseName.h"
 #include "NumberText.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -15,6 +17,10 @@ struct ReadCase {
     char separator;
     Real expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << Quoted(c.text) << " with '" << c.separator << "'";
+}
 
 class ReadsNumber : public testing::TestWithParam<ReadCase> {};
 
@@ -29,30 +35,33 @@ TEST_P(ReadsNumber, GivesValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadsNumber,
-    testing::Values(ReadCase{" 12.5 ", '.', 12.5L}, ReadCase{"-3", '.', -3.0L},
-                    ReadCase{"1e3", '.', 1000.0L}, ReadCase{".5", '.', 0.5L},
-                    ReadCase{"7.", '.', 7.0L}, ReadCase{"+4", '.', 4.0L}, ReadCase{"1e", '.', 1.0L},
-                    ReadCase{"1E+", '.', 1.0L}, ReadCase{"2.5e-", '.', 2.5L},
-                    ReadCase{"1.5e2", '.', 150.0L}, ReadCase{"  -2.5E-1  ", '.', -0.25L},
-                    ReadCase{"00012", '.', 12.0L}, ReadCase{"0.1", '.', 0.1L},
-                    ReadCase{"29654.576", '.', 29654.576L}, ReadCase{"2.0005", '.', 2.0005L},
-                    ReadCase{"-0", '.', -0.0L}, ReadCase{"-0.000", '.', -0.0L},
-                    ReadCase{"0e99999999999999999999", '.', 0.0L}, ReadCase{"1e4000", '.', 1e4000L},
-                    ReadCase{"-1e-5000", '.', -0.0L}, ReadCase{"1e-5000", '.', 0.0L},
-                    ReadCase{"1e-4940", '.', 1e-4940L},
-                    ReadCase{"-4e-4951", '.', -std::numeric_limits<Real>::denorm_min()},
-                    ReadCase{"1e-4952", '.', 0.0L},
-                    ReadCase{"123456789012345678901234567890", '.',
-                             123456789012345678901234567890.0L},
-                    ReadCase{"18446744073709551615", '.', 18446744073709551615.0L},
-                    ReadCase{"0.000000000000000000000000000001234", '.', 1.234e-30L},
-                    ReadCase{"12,5", ',', 12.5L}, ReadCase{"-,5", ',', -0.5L},
-                    ReadCase{" 1,5e1 ", ',', 15.0L}));
+    testing::Values(
+        ReadCase{" 12.5 ", '.', 12.5L}, ReadCase{"-3", '.', -3.0L}, ReadCase{"1e3", '.', 1000.0L},
+        ReadCase{".5", '.', 0.5L}, ReadCase{"7.", '.', 7.0L}, ReadCase{"+4", '.', 4.0L},
+        ReadCase{"1e", '.', 1.0L}, ReadCase{"1E+", '.', 1.0L}, ReadCase{"2.5e-", '.', 2.5L},
+        ReadCase{"1.5e2", '.', 150.0L}, ReadCase{"  -2.5E-1  ", '.', -0.25L},
+        ReadCase{"00012", '.', 12.0L}, ReadCase{"0.1", '.', 0.1L},
+        ReadCase{"29654.576", '.', 29654.576L}, ReadCase{"2.0005", '.', 2.0005L},
+        ReadCase{"-0", '.', -0.0L}, ReadCase{"-0.000", '.', -0.0L},
+        ReadCase{"0e99999999999999999999", '.', 0.0L}, ReadCase{"1e4000", '.', 1e4000L},
+        ReadCase{"-1e-5000", '.', -0.0L}, ReadCase{"1e-5000", '.', 0.0L},
+        ReadCase{"1e-4940", '.', 1e-4940L},
+        ReadCase{"-4e-4951", '.', -std::numeric_limits<Real>::denorm_min()},
+        ReadCase{"1e-4952", '.', 0.0L},
+        ReadCase{"123456789012345678901234567890", '.', 123456789012345678901234567890.0L},
+        ReadCase{"18446744073709551615", '.', 18446744073709551615.0L},
+        ReadCase{"0.000000000000000000000000000001234", '.', 1.234e-30L},
+        ReadCase{"12,5", ',', 12.5L}, ReadCase{"-,5", ',', -0.5L}, ReadCase{" 1,5e1 ", ',', 15.0L}),
+    NameByText<&ReadCase::text>());
 
 struct NotNumberCase {
     const char* text;
     char separator;
 };
+
+void PrintTo(const NotNumberCase& c, std::ostream* os) {
+    *os << Quoted(c.text) << " with '" << c.separator << "'";
+}
 
 class RejectsText : public testing::TestWithParam<NotNumberCase> {};
 
@@ -81,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NotNumberCase{"1e 5", '.'}, NotNumberCase{"1e5.", '.'},
                     NotNumberCase{"0x10", '.'}, NotNumberCase{"inf", '.'},
                     NotNumberCase{"nan", '.'}, NotNumberCase{"1,000.5", '.'},
-                    NotNumberCase{"12.5", ','}, NotNumberCase{"1,2,3", ','}));
+                    NotNumberCase{"12.5", ','}, NotNumberCase{"1,2,3", ','}),
+    NameByText<&NotNumberCase::text>());
 
 TEST(ReadNumberTest, LongDigitTexts) {
     // Far more digits than any buffer: still read, rounded to the nearest.
@@ -103,6 +113,10 @@ struct WriteCase {
     int decimals;
     const char* expected;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << Quoted(c.expected) << " at " << c.decimals << " decimals";
+}
 
 class WritesFixed : public testing::TestWithParam<WriteCase> {};
 
@@ -147,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{123456789012345678901234.0L, 1, "123456789012345679000000.0"},
                     WriteCase{std::numeric_limits<Real>::infinity(), 3, "INF"},
                     WriteCase{-std::numeric_limits<Real>::infinity(), 3, "-INF"},
-                    WriteCase{std::numeric_limits<Real>::quiet_NaN(), 3, "NAN"}));
+                    WriteCase{std::numeric_limits<Real>::quiet_NaN(), 3, "NAN"}),
+    NameByText<&WriteCase::expected>());
 
 TEST(WriteFixedTest, ReadTextsRoundOnTheirDecimalForm) {
     EXPECT_EQ(FormatFixed(ReadNumber("2.0005", '.'), 3, '.'), "2.001");
@@ -199,22 +214,16 @@ class LocaleSeparatorTest : public testing::Test {
 
     // Builds `name` (e.g. "de_DE") as a UTF-8 locale in a temporary folder.
     bool BuildLocale(const std::string& name) {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("quorvane-locale-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_dir);
-        const std::string command = "localedef -c -i " + name + " -f UTF-8 " +
-                                    (m_dir / (name + ".UTF-8")).string() + " >/dev/null 2>&1";
+        const std::string locale = m_locales / (name + ".UTF-8");
+        const std::string command =
+            "localedef -c -i " + name + " -f UTF-8 " + locale + " >/dev/null 2>&1";
         std::system(command.c_str());
-        if (!std::filesystem::exists(m_dir / (name + ".UTF-8"))) return false;
-        setenv("LOCPATH", m_dir.c_str(), 1);
+        if (!std::filesystem::exists(locale)) return false;
+        setenv("LOCPATH", m_locales.path().c_str(), 1);
         return true;
     }
 
-    void TearDown() override {
-        if (!m_dir.empty()) std::filesystem::remove_all(m_dir);
-    }
-
-    std::filesystem::path m_dir;
+    TempFolder m_locales{"quorvane-locale"};
 };
 
 TEST_F(LocaleSeparatorTest, PointWhenNothingIsSet) { EXPECT_EQ(LocaleDecimalSeparator(), '.'); }

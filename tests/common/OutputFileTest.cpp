@@ -20,11 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class OutputFileTest : public TempFolderTest {
-  protected:
-    std::string PathOf(const std::string& name) const { return Path(name); }
-    std::vector<std::string> Entries() const { return FolderEntries(m_folder); }
-};
+class OutputFileTest : public TempFolderTest {};
 
 // The message of a failure: `what` and the file name, then the system's reason,
 // which is checked where its text is known (POSIX).
@@ -41,39 +37,39 @@ void ExpectFailure(const std::string& message, const std::string& what, const st
 }
 
 TEST_F(OutputFileTest, WritesTheWholeFileAndReplacesAnEarlierOne) {
-    const std::string path = PathOf("a.txt");
+    const std::string path = Path("a.txt");
     WriteWholeFile(path, "first version, longer\r\n");
     // Bytes as they are: no line end is translated, NUL and 0xFF pass.
     const std::string bytes("x\0\xff\r\nlf only\n\x1a", 16);
     WriteWholeFile(path, bytes);
     EXPECT_EQ(ReadWholeFile(path), bytes);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"a.txt"});
 }
 
 TEST_F(OutputFileTest, LargeWritesArriveWhole) {
     std::string big;
     for (int i = 0; big.size() < 3u << 20; ++i) big += "line " + std::to_string(i) + "\r\n";
-    OutputFile file(PathOf("big.txt"));
+    OutputFile file(Path("big.txt"));
     file.Write(big.substr(0, 100));
     file.Write(big.substr(100));
     file.Write('!');
     file.Commit();
-    EXPECT_EQ(ReadWholeFile(PathOf("big.txt")), big + "!");
+    EXPECT_EQ(ReadWholeFile(Path("big.txt")), big + "!");
 }
 
 TEST_F(OutputFileTest, NothingAppearsUntilCommitAndNothingStaysWithout) {
-    const std::string path = PathOf("never.txt");
+    const std::string path = Path("never.txt");
     {
         OutputFile file(path);
         file.Write("partial");
         EXPECT_FALSE(fs::exists(path));
     }
-    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(FolderEntries(m_folder).empty());
 }
 
 #ifndef _WIN32
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
-    const std::string path = PathOf("mode.txt");
+    const std::string path = Path("mode.txt");
     WriteWholeFile(path, "old");
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     WriteWholeFile(path, "new");
@@ -83,8 +79,8 @@ TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
 }
 
 TEST_F(OutputFileTest, WritingThroughALinkReplacesTheLinkedFile) {
-    const std::string target = PathOf("target.txt");
-    const std::string link = PathOf("link.txt");
+    const std::string target = Path("target.txt");
+    const std::string link = Path("link.txt");
     WriteWholeFile(target, "old");
     fs::create_symlink(target, link);
     WriteWholeFile(link, "new");
@@ -94,7 +90,7 @@ TEST_F(OutputFileTest, WritingThroughALinkReplacesTheLinkedFile) {
 #endif
 
 TEST_F(OutputFileTest, AFileThatCannotBeCreatedNamesTheFileAndTheReason) {
-    const std::string path = PathOf("missing-folder/a.txt");
+    const std::string path = Path("missing-folder/a.txt");
     try {
         WriteWholeFile(path, "x");
         FAIL() << "no error";
@@ -109,7 +105,7 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedNamesTheFileAndTheReason) {
 // A write that fails half-way (here: the file size limit, which holds for
 // root too) leaves the earlier file as it was and no temporary file behind.
 TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileIntact) {
-    const std::string path = PathOf("coords.txt");
+    const std::string path = Path("coords.txt");
     WriteWholeFile(path, "earlier\r\n");
 
     struct rlimit old {};
@@ -130,12 +126,12 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileIntact) {
 
     EXPECT_EQ(message, "Cannot write file \"" + path + "\": File too large");
     EXPECT_EQ(ReadWholeFile(path), "earlier\r\n");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"coords.txt"});
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"coords.txt"});
 }
 #endif
 
 TEST_F(OutputFileTest, ReadingAMissingFileSaysSo) {
-    const std::string path = PathOf("nothing.txt");
+    const std::string path = Path("nothing.txt");
     try {
         ReadWholeFile(path);
         FAIL() << "no error";
@@ -178,7 +174,7 @@ TEST_F(OutputFileTest, PersianFolderAndFileNames) {
 // The replace fails while another program holds the file without letting it
 // be deleted: the earlier file stays whole, and no temporary file is left.
 TEST_F(OutputFileTest, AFailedReplaceLeavesTheEarlierFileIntact) {
-    const std::string path = PathOf("coords.txt");
+    const std::string path = Path("coords.txt");
     WriteWholeFile(path, "earlier\r\n");
     HANDLE holder =
         CreateFileW(fs::path(m_folder / "coords.txt").wstring().c_str(), GENERIC_READ,
@@ -193,7 +189,7 @@ TEST_F(OutputFileTest, AFailedReplaceLeavesTheEarlierFileIntact) {
     CloseHandle(holder);
     ExpectFailure(message, "Cannot replace file", path, "");
     EXPECT_EQ(ReadWholeFile(path), "earlier\r\n");
-    EXPECT_EQ(Entries(), std::vector<std::string>{"coords.txt"});
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"coords.txt"});
 }
 #endif
 

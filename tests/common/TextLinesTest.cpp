@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "TextLines.h"
 
 namespace {
@@ -65,6 +67,30 @@ TEST(TextLines, TrimmedRemovesControlCharactersAndSpacesOnly) {
         {std::string("\0A\0", 3), "A"},
     };
     for (const auto& c : cases) EXPECT_EQ(Trimmed(c.text), c.trimmed) << c.text;
+}
+
+// Texts long enough to be trimmed eight bytes at a time, with every byte
+// around 32 and the high ones at every place.
+TEST(TextLines, TrimmedLongTextsByteForByte) {
+    const char kBytes[] = {'\0', '\x01', '\x1f', ' ', '!', 'A', '\x7f', '\x80', '\xa0', '\xff'};
+    std::uint64_t state = 12345;
+    auto next = [&] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<std::size_t>(state >> 33);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        const std::size_t length = next() % 40;
+        const bool blanky = i % 2 == 0;  // mostly blanks, as the columns are
+        for (std::size_t k = 0; k < length; ++k)
+            text += blanky && next() % 4 != 0 ? ' ' : kBytes[next() % sizeof kBytes];
+        std::size_t first = 0, last = text.size();
+        while (first < last && static_cast<unsigned char>(text[first]) <= 32) ++first;
+        while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32) --last;
+        const std::string_view trimmed = Trimmed(text);
+        ASSERT_EQ(trimmed.data(), text.data() + first) << Quoted(text);
+        ASSERT_EQ(trimmed.size(), last - first) << Quoted(text);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include "OutputFile.h"
 #include "TestFiles.h"
@@ -110,6 +111,44 @@ TEST_F(DxfWriterTest, WritesEntitiesWithCurrentLayerAndColor) {
                                           "0",  "ENDSEC",
                                           "0",  "EOF"}));
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"w.dxf"});
+}
+
+// The writer keeps lines it wrote before (an entity's first lines, the last
+// real of each group): every change of layer, colour, value or sign must show.
+// Checked against the lines written out here one by one, over more than a
+// MiB of output.
+TEST_F(DxfWriterTest, EveryChangeOfLayerColorAndValueShows) {
+    const char* const layers[] = {"Lbl", "Lb", "Lbl", "", "Point"};
+    const std::int32_t colors[] = {7, 7, -1, 256};
+    const double values[] = {0.0, -0.0, 0.0, 1.5, 1.5, -1.5, 2.0, 29654.576, 29654.576000000003};
+    auto real = [](const char* code, double value) {
+        return std::string(code) + "\r\n" + FormatDxfReal(value) + "\r\n";
+    };
+    std::string expected = "0\r\nSECTION\r\n2\r\nENTITIES\r\n";
+    const std::string path = Path("changes.dxf");
+    mDxf dxf;
+    dxf.BeginFile(path);
+    for (std::size_t i = 0; i < 30000; ++i) {
+        dxf.Layer = layers[i % 5];
+        dxf.Color = colors[i / 3 % 4];
+        const double a = values[i % 9], b = values[(i + 4) % 9], c = values[i / 2 % 9];
+        const std::string head = "8\r\n" + dxf.Layer + "\r\n";
+        const std::string color = "62\r\n" + std::to_string(dxf.Color) + "\r\n";
+        if (i % 4 == 0) {
+            dxf.AddPoint(a, b, c);
+            expected +=
+                "0\r\nPOINT\r\n" + head + color + real("10", a) + real("20", b) + real("30", c);
+        } else {
+            dxf.AddText("T" + std::to_string(i), a, b, c, b);
+            expected += "0\r\nTEXT\r\n" + head + "7\r\nFARSI\r\n" + color + real("10", a) +
+                        real("20", b) + real("30", 0.0) + "1\r\nT" + std::to_string(i) + "\r\n" +
+                        real("40", b) + real("50", c);
+        }
+    }
+    dxf.EndFile();
+    expected += "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+    ASSERT_GT(expected.size(), std::size_t(1) << 20);
+    EXPECT_TRUE(ReadBytes(path) == expected);
 }
 
 TEST_F(DxfWriterTest, UnfinishedFileLeavesEarlierFileAndNoTemporary) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "CaseName.h"
 #include "FileCommands.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "TestFiles.h"
+#include "UploadRecord.h"
 
 namespace {
 
@@ -76,11 +78,7 @@ TEST_F(FileCommandsTest, DxfWithoutPointsHasEightLines) {
 }
 
 std::string SdrLine(const char* name, const char* x, const char* y, const char* z) {
-    auto column = [](std::string text, bool right) {
-        const std::string pad(16 - text.size(), ' ');
-        return right ? pad + text : text + pad;
-    };
-    return "08TP" + column(name, true) + column(x, false) + column(y, false) + column(z, false);
+    return ComposeSdrRecord(name, x, y, z, "");
 }
 
 std::size_t Count(const std::string& text, const std::string& piece) {
@@ -127,10 +125,13 @@ TEST_F(FileCommandsTest, RawFileKeepsEveryByte) {
 
 // ---- Save Ang File
 
-TEST_F(FileCommandsTest, AngleFileOfPentaxDump) {
+TEST_F(FileCommandsTest, AngleFileOfPentaxDumpReplacesOldFile) {
     const std::string path = Path("ang.txt");
+    WriteBytes(path, "old contents");
     SaveAngFile(path, Fixture("files-ang-pentax.txt"), 1);
     EXPECT_EQ(ReadBytes(path), Fixture("files-ang-pentax.expected.txt"));
+    SaveAngFile(path, Fixture("files-ang-pentax.txt"), 0);
+    EXPECT_EQ(ReadBytes(path), "");
 }
 
 struct AngleCase {
@@ -140,26 +141,31 @@ struct AngleCase {
     const char* written;
 };
 
-const AngleCase kAngleCases[] = {
-    {"other instrument", "h\r\nh\r\n0001PPD   1.5000,\r\n", 0, ""},
-    {"zeiss", "h\r\nh\r\n0001PPD   1.5000,\r\n", 2, ""},
-    {"two lines", "h\r\n0001PPD   1.5000,\r\n", 1, ""},
-    {"short lines", "h\r\nh\r\n0001PPD1,\r\n0001AAA\r\n\r\n", 1, "   \r\n      "},
-    {"lower case tag", "h\r\nh\r\n0001ppd   1.5000,\r\n0001PPD 2,", 1, "1.5000   2   \r\n"},
-    {"last sixteen of field", "h\r\nh\r\n0001AAA ABCDEFGHIJKLMNOPQRST,", 1, "EFGHIJKLMNOPQRST   "},
-    {"trimmed after cut", "h\r\nh\r\n0001AAA \t 12.5 \t,", 1, "12.5   "},
-    {"ten characters", "h\r\nh\r\n0001PPD X,", 1, "X   \r\n"},
-};
-
-TEST_F(FileCommandsTest, AngleFileCases) {
-    for (const auto& c : kAngleCases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = Path("ang.txt");
-        WriteBytes(path, "old");
-        SaveAngFile(path, c.text, c.instrument);
-        EXPECT_EQ(ReadBytes(path), c.written);
-    }
+void PrintTo(const AngleCase& c, std::ostream* os) {
+    *os << Quoted(c.text) << " for instrument " << c.instrument;
 }
+
+class AngleList : public testing::TestWithParam<AngleCase> {};
+
+TEST_P(AngleList, OfText) {
+    const AngleCase& c = GetParam();
+    EXPECT_EQ(AngleListText(c.text, c.instrument), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AngleList,
+    testing::Values(AngleCase{"OtherInstrument", "h\r\nh\r\n0001PPD   1.5000,\r\n", 0, ""},
+                    AngleCase{"Zeiss", "h\r\nh\r\n0001PPD   1.5000,\r\n", 2, ""},
+                    AngleCase{"TwoLines", "h\r\n0001PPD   1.5000,\r\n", 1, ""},
+                    AngleCase{"ShortLines", "h\r\nh\r\n0001PPD1,\r\n0001AAA\r\n\r\n", 1,
+                              "   \r\n      "},
+                    AngleCase{"LowerCaseTag", "h\r\nh\r\n0001ppd   1.5000,\r\n0001PPD 2,", 1,
+                              "1.5000   2   \r\n"},
+                    AngleCase{"LastSixteenOfField", "h\r\nh\r\n0001AAA ABCDEFGHIJKLMNOPQRST,", 1,
+                              "EFGHIJKLMNOPQRST   "},
+                    AngleCase{"TrimmedAfterCut", "h\r\nh\r\n0001AAA \t 12.5 \t,", 1, "12.5   "},
+                    AngleCase{"TenCharacters", "h\r\nh\r\n0001PPD X,", 1, "X   \r\n"}),
+    [](const testing::TestParamInfo<AngleCase>& info) { return std::string(info.param.name); });
 
 // ---- Read Autocogo file
 

@@ -17,7 +17,10 @@
 #include "InstrumentLine.h"
 #include "InstrumentSim.h"
 #include "OutputFile.h"
+#include "ScriptedPort.h"
 #include "SerialLink.h"
+#include "TestFiles.h"
+#include "TimeOutTexts.h"
 
 namespace fs = std::filesystem;
 
@@ -34,29 +37,48 @@ std::string DumpOf(std::size_t size) {
 }
 
 struct Received {
-    ReceiveResult result;
-    std::vector<std::size_t> chunkSizes;
+    LinkOutcome result;
+    std::vector<std::size_t> readSizes;  // what each read of the port gave
     std::string bytes;
 };
 
-// Runs ReceiveFromPort on a thread of its own; `onChunk` (optional) is also
-// called with each chunk, on that thread.
+// Opens the port as the link does and runs ReceiveFromPort on a thread of its
+// own; `onChunk` (optional) is also called with each piece, on that thread.
 std::future<Received> ReceiveAsync(const std::string& port, const std::string& timeOut,
                                    const std::atomic<bool>* cancel = nullptr,
                                    std::uint16_t baud = 9600,
                                    std::function<void(std::string_view)> onChunk = {}) {
     return std::async(std::launch::async, [=] {
         Received r;
+        SerialOpenFailure why;
+        auto opened = OpenLinkPort(port, baud, timeOut, &why);
+        if (!opened) {
+            r.result.end = LinkEnd::NotAvailable;
+            r.result.reason = why.reason;
+            return r;
+        }
+        LoggedPort logged(*opened);
         r.result = ReceiveFromPort(
-            port, baud, timeOut,
+            logged,
             [&](std::string_view chunk) {
-                r.chunkSizes.push_back(chunk.size());
                 r.bytes.append(chunk);
                 if (onChunk) onChunk(chunk);
             },
             cancel);
+        opened->Close();
+        r.readSizes = logged.ReadCounts();
         return r;
     });
+}
+
+LinkOutcome Receive(const std::string& port, const std::string& timeOut, const ChunkSink& sink) {
+    return ReceiveDump({port, 9600}, timeOut, sink);
+}
+
+LinkOutcome Send(const std::string& port, const std::string& timeOut, std::string_view header,
+                 std::string_view upload, std::string_view trailer,
+                 const SendProgress& progress = {}) {
+    return SendUpload({port, 9600}, timeOut, header, upload, trailer, progress);
 }
 
 // The port opens again, and no one has left the tty's exclusive flag set
@@ -90,9 +112,6 @@ TEST(LinkSettingsTest, BaudIndexFollowsTheTableAndOtherIndexesLeaveTheRate) {
     }
     EXPECT_EQ(LinkSettings().PortName, "COM1:");
     EXPECT_EQ(LinkSettings().BaudRate, 0);
-    TakeLinkSettings("COM2:", kDefaultBaudIndex);
-    EXPECT_EQ(CurrentLinkSettings().PortName, "COM2:");
-    EXPECT_EQ(CurrentLinkSettings().BaudRate, 9600);
 }
 
 TEST(LinkSettingsTest, TimeOutTextIsAWholeNumberOrTheIntegerMessage) {
@@ -123,14 +142,13 @@ TEST(LinkSettingsTest, TimeOutTextIsAWholeNumberOrTheIntegerMessage) {
 TEST(LinkSettingsTest, TimeOutOutsideOneTo4294967SecondsIsRefused) {
     EXPECT_EQ(LinkTimeOutSeconds("1"), 1u);
     EXPECT_EQ(LinkTimeOutSeconds("4294967"), 4294967u);
-    for (const char* text : {"0", "-1", "4294968", "2147483647"}) {
+    EXPECT_EQ(LinkTimeOutSeconds(" 5"), 5u);
+    for (const BadTimeOut& row : kBadTimeOuts) {
         try {
-            LinkTimeOutSeconds(text);
-            ADD_FAILURE() << "accepted " << text;
+            LinkTimeOutSeconds(row.text);
+            ADD_FAILURE() << "accepted '" << row.text << "'";
         } catch (const InvalidTimeOut& e) {
-            EXPECT_EQ(e.what(), "Time-out of " + std::string(text) +
-                                    " seconds is out of range: give whole seconds from 1 to "
-                                    "4294967");
+            EXPECT_STREQ(e.what(), row.message);
         }
     }
 }
@@ -210,10 +228,10 @@ TEST(SerialPortTest, BadNamesAreNotAvailable) {
         EXPECT_EQ(OpenSerialPort(name, &why), nullptr) << name;
         EXPECT_FALSE(why.reason.empty());
         bool called = false;
-        const ReceiveResult r = ReceiveFromPort(name, 9600, "5", [&](auto) { called = true; });
-        EXPECT_FALSE(r.available);
+        const LinkOutcome r = Receive(name, "5", [&](auto) { called = true; });
+        EXPECT_FALSE(r.Available());
         EXPECT_FALSE(called);
-        EXPECT_FALSE(SendToPort(name, 9600, "5", "h", "u", "t").available);
+        EXPECT_FALSE(Send(name, "5", "h", "u", "t").Available());
     }
 }
 
@@ -252,8 +270,8 @@ TEST_P(SerialSetUpTest, PortIsSetTo8N1RawKeepingParityModeAndFlowControl) {
     const termios t = sim.PortSettings();
     cancel = true;
     const Received r = receive.get();
-    EXPECT_TRUE(r.result.available);
-    EXPECT_TRUE(r.result.cancelled);
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_EQ(r.result.end, LinkEnd::Cancelled);
 
     EXPECT_EQ(cfgetospeed(&t), GetParam().code);
     EXPECT_EQ(cfgetispeed(&t), GetParam().code);
@@ -282,11 +300,11 @@ TEST_F(SerialLinkTest, DumpWithoutPauseArrivesIn1000ByteChunksByteExact) {
     ASSERT_EQ(sim.Play(dump), dump.size());
     const Received r = receive.get();
 
-    EXPECT_TRUE(r.result.available);
-    EXPECT_FALSE(r.result.linkBroke);
-    EXPECT_FALSE(r.result.cancelled);
-    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{1000, 1000, 500}));
-    EXPECT_EQ(r.result.bytesReceived, 2500u);
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_NE(r.result.end, LinkEnd::Broke);
+    EXPECT_NE(r.result.end, LinkEnd::Cancelled);
+    EXPECT_EQ(r.readSizes, (std::vector<std::size_t>{1000, 1000, 500}));
+    EXPECT_EQ(r.result.bytes, 2500u);
     EXPECT_TRUE(r.bytes == dump);
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
@@ -301,12 +319,30 @@ TEST_F(SerialLinkTest, DumpOfAnExactMultipleOf1000BytesEndsOnSilence) {
     ASSERT_EQ(sim.Play(dump), dump.size());
     const Received r = receive.get();
 
-    EXPECT_TRUE(r.result.available);
-    EXPECT_FALSE(r.result.cancelled);
-    EXPECT_FALSE(r.result.linkBroke);
-    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{1000, 1000}));
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_NE(r.result.end, LinkEnd::Cancelled);
+    EXPECT_NE(r.result.end, LinkEnd::Broke);
+    // The read after the last full one ends empty, on silence.
+    EXPECT_EQ(r.readSizes, (std::vector<std::size_t>{1000, 1000, 0}));
     EXPECT_TRUE(r.bytes == dump);
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
+// A slow line: the bytes are handed on as they come, long before the read
+// that gathers them is full or falls silent.
+TEST_F(SerialLinkTest, SlowLineHandsTheBytesOnAsTheyCome) {
+    sim.NoSoftwareFlow();
+    const std::string dump = DumpOf(300);
+    std::vector<std::size_t> pieces;
+    auto receive = ReceiveAsync(sim.PortPath(), "1", nullptr, 1200,
+                                [&](std::string_view piece) { pieces.push_back(piece.size()); });
+    ASSERT_TRUE(sim.WaitForSetUp());
+    ASSERT_EQ(sim.Play(dump, 600), dump.size());
+    const Received r = receive.get();
+    EXPECT_EQ(r.result.end, LinkEnd::Completed);
+    EXPECT_EQ(r.readSizes, std::vector<std::size_t>{300}) << "one read, ended by silence";
+    EXPECT_GT(pieces.size(), 1u);
+    EXPECT_TRUE(r.bytes == dump);
 }
 
 TEST_F(SerialLinkTest, PauseLongerThanTheTimeOutEndsTheReceive) {
@@ -317,26 +353,9 @@ TEST_F(SerialLinkTest, PauseLongerThanTheTimeOutEndsTheReceive) {
     // The rest comes only after the receive has ended: the pause outlasts it.
     const Received r = receive.get();
     sim.Play("after the pause\r\n");
-    EXPECT_TRUE(r.result.available);
+    EXPECT_TRUE(r.result.Available());
     EXPECT_EQ(r.bytes, first);
-    EXPECT_EQ(r.chunkSizes.size(), 1u);
-}
-
-TEST_F(SerialLinkTest, NulByteIsDroppedAloneNotTheRestOfItsChunk) {
-    std::string dump = DumpOf(1500);
-    dump[10] = '\0';
-    dump[1200] = '\0';
-    std::string expected = dump;
-    expected.erase(1200, 1);
-    expected.erase(10, 1);
-    sim.NoSoftwareFlow();
-    auto receive = ReceiveAsync(sim.PortPath(), "1");
-    ASSERT_TRUE(sim.WaitForSetUp());
-    sim.Play(dump);
-    const Received r = receive.get();
-    EXPECT_EQ(r.chunkSizes, (std::vector<std::size_t>{999, 499}));
-    EXPECT_EQ(r.result.nulBytesDropped, 2u);
-    EXPECT_TRUE(r.bytes == expected);
+    EXPECT_EQ(r.readSizes.size(), 1u);
 }
 
 TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
@@ -347,31 +366,26 @@ TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
     // Refused although this test may run as root: the lock on the device does it.
     EXPECT_EQ(OpenSerialPort(sim.PortPath(), &why), nullptr);
     EXPECT_EQ(why.reason, "held by another program");
-    EXPECT_FALSE(ReceiveFromPort(sim.PortPath(), 9600, "5", {}).available);
-    EXPECT_FALSE(SendToPort(sim.PortPath(), 9600, "5", "h", "u", "t").available);
+    EXPECT_FALSE(Receive(sim.PortPath(), "5", {}).Available());
+    EXPECT_FALSE(Send(sim.PortPath(), "5", "h", "u", "t").Available());
 
     holder->Close();
     // Neither the lock nor the tty's exclusive flag outlives the close.
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
-TEST_F(SerialLinkTest, BadTimeOutTextFailsAndLeavesThePortFree) {
-    for (const std::string text : {"abc", "", "0"}) {
-        bool called = false;
-        EXPECT_THROW(ReceiveFromPort(sim.PortPath(), 9600, text, [&](auto) { called = true; }),
-                     InvalidTimeOut);
-        EXPECT_FALSE(called);
-        EXPECT_THROW(SendToPort(sim.PortPath(), 9600, text, "h", "u", "t"), InvalidTimeOut);
-        EXPECT_TRUE(PortIsFree(sim.PortPath())) << text;
-    }
-    try {
-        ReceiveFromPort(sim.PortPath(), 9600, "abc", {});
-    } catch (const InvalidTimeOut& e) {
-        EXPECT_STREQ(e.what(), "'abc' is not a valid integer value");
-    }
-    // The port was never set up: nothing was sent.
-    LineRecorder recorder(sim.LineFd());
-    EXPECT_EQ(recorder.Stop(), "");
+// The sink fails (a full disk, say): the failure reaches the caller and the
+// port is free for the next command.
+TEST_F(SerialLinkTest, SinkThatThrowsEndsTheReceiveAndFreesThePort) {
+    sim.NoSoftwareFlow();
+    std::thread instrument([&] {
+        if (sim.WaitForSetUp()) sim.Play(DumpOf(1500));
+    });
+    EXPECT_THROW(Receive(sim.PortPath(), "5",
+                         [](std::string_view) { throw std::runtime_error("disk full"); }),
+                 std::runtime_error);
+    instrument.join();
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
 TEST_F(SerialLinkTest, FarSideClosingMidDumpKeepsWhatWasRead) {
@@ -388,9 +402,9 @@ TEST_F(SerialLinkTest, FarSideClosingMidDumpKeepsWhatWasRead) {
     sim.CloseLine();
     const Received r = receive.get();
 
-    EXPECT_TRUE(r.result.available);
-    EXPECT_TRUE(r.result.linkBroke);
-    EXPECT_FALSE(r.result.brokeReason.empty());
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_EQ(r.result.end, LinkEnd::Broke);
+    EXPECT_FALSE(r.result.reason.empty());
     ASSERT_GE(r.bytes.size(), 1000u);
     EXPECT_TRUE(dump.compare(0, r.bytes.size(), r.bytes) == 0);
 }
@@ -412,8 +426,8 @@ TEST_F(SerialLinkTest, HangUpMidDumpKeepsWhatWasReadAndFreesThePort) {
         GTEST_SKIP() << "TIOCVHANGUP needs CAP_SYS_ADMIN";
     }
     const Received r = receive.get();
-    EXPECT_TRUE(r.result.available);
-    EXPECT_TRUE(r.result.linkBroke);
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_EQ(r.result.end, LinkEnd::Broke);
     EXPECT_TRUE(r.bytes == dump);
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
@@ -425,10 +439,10 @@ TEST_F(SerialLinkTest, CancelDuringTheFirstByteWaitClosesThePort) {
     EXPECT_FALSE(PortIsFree(sim.PortPath()));
     cancel = true;
     const Received r = receive.get();
-    EXPECT_TRUE(r.result.available);
-    EXPECT_TRUE(r.result.cancelled);
-    EXPECT_FALSE(r.result.linkBroke);
-    EXPECT_EQ(r.result.bytesReceived, 0u);
+    EXPECT_TRUE(r.result.Available());
+    EXPECT_EQ(r.result.end, LinkEnd::Cancelled);
+    EXPECT_NE(r.result.end, LinkEnd::Broke);
+    EXPECT_EQ(r.result.bytes, 0u);
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
@@ -445,21 +459,20 @@ TEST_F(SerialLinkTest, CancelMidChunkKeepsTheBytesThatArrived) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     cancel = true;
     const Received r = receive.get();
-    EXPECT_TRUE(r.result.cancelled);
+    EXPECT_EQ(r.result.end, LinkEnd::Cancelled);
     EXPECT_EQ(r.bytes, part);
 }
 
 TEST_F(SerialLinkTest, SendWithTheDefaultsPutsTheWholeFrameOnTheLine) {
     LineRecorder recorder(sim.LineFd());
     std::vector<std::uint64_t> progress;
-    const SendResult s =
-        SendToPort(sim.PortPath(), 9600, "5", DefaultUploadHeader(), DefaultUploadLines(),
-                   DefaultUploadTrailer(),
-                   [&](std::uint64_t sent, std::uint64_t) { progress.push_back(sent); });
-    EXPECT_TRUE(s.available);
-    EXPECT_FALSE(s.linkBroke);
+    const LinkOutcome s = Send(
+        sim.PortPath(), "5", DefaultUploadHeader(), DefaultUploadLines(), DefaultUploadTrailer(),
+        [&](std::uint64_t sent, std::uint64_t) { progress.push_back(sent); });
+    EXPECT_TRUE(s.Available());
+    EXPECT_NE(s.end, LinkEnd::Broke);
     EXPECT_EQ(s.frameSize, 1349u);
-    EXPECT_EQ(s.bytesSent, 1349u);
+    EXPECT_EQ(s.bytes, 1349u);
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), 1349u);
 
@@ -475,9 +488,9 @@ TEST_F(SerialLinkTest, SendWithTheDefaultsPutsTheWholeFrameOnTheLine) {
 
 TEST_F(SerialLinkTest, SendOfThreeEmptyTextsPutsEtxZeroLfCr) {
     LineRecorder recorder(sim.LineFd());
-    const SendResult s = SendToPort(sim.PortPath(), 9600, "5", "", "", "");
-    EXPECT_TRUE(s.available);
-    EXPECT_EQ(s.bytesSent, 4u);
+    const LinkOutcome s = Send(sim.PortPath(), "5", "", "", "");
+    EXPECT_TRUE(s.Available());
+    EXPECT_EQ(s.bytes, 4u);
     EXPECT_EQ(recorder.WaitForBytes(4), std::string("\x03"
                                                     "0\n\r"));
 }
@@ -497,34 +510,35 @@ void HoldOutput(InstrumentSim& sim) {
 
 TEST_F(SerialLinkTest, SendHeldBackByFlowControlStopsAfterTheTimeOut) {
     HoldOutput(sim);
-    const SendResult s = SendToPort(sim.PortPath(), 9600, "1", "", DumpOf(50), "");
-    EXPECT_TRUE(s.available);
-    EXPECT_TRUE(s.linkBroke);
-    EXPECT_EQ(s.bytesSent, 0u);
-    EXPECT_EQ(s.brokeReason, "the line did not take the data in time");
+    const LinkOutcome s = Send(sim.PortPath(), "1", "", DumpOf(50), "");
+    EXPECT_TRUE(s.Available());
+    EXPECT_EQ(s.end, LinkEnd::Broke);
+    EXPECT_EQ(s.bytes, 0u);
+    EXPECT_EQ(s.reason, "the line did not take the data in time");
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
 TEST_F(SerialLinkTest, SendStopsWhenTheDeviceGoesMidway) {
     HoldOutput(sim);
-    auto send = std::async(std::launch::async, [&] {
-        return SendToPort(sim.PortPath(), 9600, "5", "", DumpOf(50), "");
-    });
+    auto send = std::async(std::launch::async,
+                           [&] { return Send(sim.PortPath(), "5", "", DumpOf(50), ""); });
     ASSERT_TRUE(sim.WaitForSetUp());
     sim.CloseLine();
-    const SendResult s = send.get();
-    EXPECT_TRUE(s.available);
-    EXPECT_TRUE(s.linkBroke);
-    EXPECT_EQ(s.brokeReason, "the device has gone");
-    EXPECT_LT(s.bytesSent, s.frameSize);
+    const LinkOutcome s = send.get();
+    EXPECT_TRUE(s.Available());
+    EXPECT_EQ(s.end, LinkEnd::Broke);
+    EXPECT_EQ(s.reason, "the device has gone");
+    EXPECT_LT(s.bytes, s.frameSize);
     // With its far side gone the port no longer opens.
-    EXPECT_FALSE(SendToPort(sim.PortPath(), 9600, "5", "", "x", "").available);
+    EXPECT_FALSE(Send(sim.PortPath(), "5", "", "x", "").Available());
 }
 
 // ---- a file in place of a port -----------------------------------------
 
-TEST(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
-    const fs::path path = fs::temp_directory_path() / ("qv-dump-" + std::to_string(getpid()));
+class SerialFileTest : public TempFolderTest {};
+
+TEST_F(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
+    const fs::path path = Path("dump.bin");
     const struct {
         std::size_t size;
         std::vector<std::size_t> chunks;
@@ -534,16 +548,15 @@ TEST(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
         WriteWholeFile(path.string(), dump);
         std::vector<std::size_t> chunks;
         std::string got;
-        const ReceiveResult r = ReceiveFromPort(path.string(), 9600, "5", [&](std::string_view c) {
+        const LinkOutcome r = Receive(path.string(), "5", [&](std::string_view c) {
             chunks.push_back(c.size());
             got.append(c);
         });
-        EXPECT_TRUE(r.available);
-        EXPECT_FALSE(r.linkBroke);
+        EXPECT_TRUE(r.Available());
+        EXPECT_NE(r.end, LinkEnd::Broke);
         EXPECT_EQ(chunks, row.chunks) << row.size;
         EXPECT_TRUE(got == dump);
     }
-    fs::remove(path);
 }
 
 }  // namespace

@@ -41,15 +41,16 @@ TEST(SerialWin32Test, BadNamesAreNotAvailableAndSayWhy) {
         {"", "no port name given"},
         {"COM" + std::string(78, '1'), "the port name is longer than 80 characters"},
         {std::string("COM1:\0", 6), "the port name holds a NUL character"},
-        {"COM250:", "\\\\.\\COM250: "},
-        {"Z:\\no\\such\\folder\\port", "Z:\\no\\such\\folder\\port: "},
+        {"COM250:", ""},  // the system's reason, which the port's label goes before
+        {"Z:\\no\\such\\folder\\port", ""},
     };
     for (const auto& row : rows) {
         SerialOpenFailure why;
         EXPECT_EQ(OpenSerialPort(row.name, &why), nullptr) << row.name;
         EXPECT_EQ(why.reason.rfind(row.reasonStart, 0), 0u) << row.name << ": " << why.reason;
-        const ReceiveResult r = ReceiveFromPort(row.name, 9600, "5", [](auto) {});
-        EXPECT_FALSE(r.available) << row.name;
+        EXPECT_FALSE(why.reason.empty()) << row.name;
+        const LinkOutcome r = ReceiveDump({row.name, 9600}, "5", [](auto) {});
+        EXPECT_FALSE(r.Available()) << row.name;
     }
 }
 
@@ -73,12 +74,11 @@ TEST_F(SerialWin32FileTest, AFileIsReadInWholeChunksAndItsNulBytesLeftOut) {
 
     std::vector<std::size_t> chunks;
     std::string received;
-    const ReceiveResult r = ReceiveFromPort(path, 9600, "5", [&](std::string_view chunk) {
+    const LinkOutcome r = ReceiveDump({path, 9600}, "5", [&](std::string_view chunk) {
         chunks.push_back(chunk.size());
         received.append(chunk);
     });
-    EXPECT_TRUE(r.available);
-    EXPECT_FALSE(r.linkBroke) << r.brokeReason;
+    EXPECT_EQ(r.end, LinkEnd::Completed) << r.reason;
     std::string expected;
     for (char c : dump)
         if (c != '\0') expected.push_back(c);

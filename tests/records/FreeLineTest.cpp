@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CaseName.h"
 #include "FreeLine.h"
 
 namespace {
@@ -13,6 +14,8 @@ struct FreeCase {
     Real x, y, z;
     const char* code;
 };
+
+void PrintTo(const FreeCase& c, std::ostream* os) { *os << Quoted(c.line); }
 
 class ReadsFreeLine : public testing::TestWithParam<FreeCase> {};
 
@@ -43,19 +46,25 @@ INSTANTIATE_TEST_SUITE_P(
                              30806.140L, 178.436L, "T"},
                     // "," separates fields even where it is the decimal separator.
                     FreeCase{"P1 1,5 2 3", ',', "P1", 1, 5, 2, "3"},
-                    FreeCase{"P1 -0 0 0", '.', "P1", -0.0L, 0, 0, ""}));
+                    FreeCase{"P1 -0 0 0", '.', "P1", -0.0L, 0, 0, ""}),
+    NameByText<&FreeCase::line>());
 
 class ReadsNoPoint : public testing::TestWithParam<const char*> {};
 
 TEST_P(ReadsNoPoint, FromBlankLine) { EXPECT_FALSE(ParseFreeLine(GetParam(), '.').has_value()); }
 
-INSTANTIATE_TEST_SUITE_P(Lines, ReadsNoPoint, testing::Values("", "  ;, \t ", ",,,", "\r"));
+INSTANTIATE_TEST_SUITE_P(Lines, ReadsNoPoint, testing::Values("", "  ;, \t ", ",,,", "\r"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return CaseName(info.index, info.param);
+                         });
 
 struct FailCase {
     const char* line;
     char separator;
     const char* text;  // the text that is not a number
 };
+
+void PrintTo(const FailCase& c, std::ostream* os) { *os << Quoted(c.line); }
 
 class FailsOnFreeLine : public testing::TestWithParam<FailCase> {};
 
@@ -78,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, FailsOnFreeLine,
                                          FailCase{"Name X Y Z", '.', "X"},
                                          FailCase{"P1 1 2 3m CODE", '.', "3m"},
                                          FailCase{"P1 12.5 1 2", ',', "12.5"},
-                                         FailCase{"P1 1e5000 1 2", '.', "1e5000"}));
+                                         FailCase{"P1 1e5000 1 2", '.', "1e5000"}),
+                         NameByText<&FailCase::line>());
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "CaseName.h"
 #include "ImportLine.h"
 #include "NumberText.h"
 
@@ -12,6 +13,8 @@ struct ImportNumberCase {
     char separator;
     const char* expected;
 };
+
+void PrintTo(const ImportNumberCase& c, std::ostream* os) { *os << Quoted(c.expected); }
 
 class FormatsImportNumber : public testing::TestWithParam<ImportNumberCase> {};
 
@@ -34,13 +37,16 @@ INSTANTIATE_TEST_SUITE_P(
                     // A double just below the half: the import's value, not the text.
                     ImportNumberCase{1.0005, '.', "+00000001.000"},
                     ImportNumberCase{2.0625, '.', "+00000002.063"},
-                    ImportNumberCase{12.5, ',', "+00000012,500"}));
+                    ImportNumberCase{12.5, ',', "+00000012,500"}),
+    NameByText<&ImportNumberCase::expected>());
 
 struct ImportLineCase {
     const char* line;
     char separator;
     const char* expected;
 };
+
+void PrintTo(const ImportLineCase& c, std::ostream* os) { *os << Quoted(c.line); }
 
 class ImportsLine : public testing::TestWithParam<ImportLineCase> {};
 
@@ -64,12 +70,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "100,-00000000.000,+00000000.000,-00000000.000,,"},
         ImportLineCase{"B 1.0005 123456789.5 1e3 road  edge", '.',
                        "B,+00000001.000,+123456789.500,+00001000.000,road  edge,"},
-        ImportLineCase{"C 12,5 -0,25 7 X", ',', "C,+00000012,500,-00000000,250,+00000007,000,X,"}));
+        ImportLineCase{"C 12,5 -0,25 7 X", ',', "C,+00000012,500,-00000000,250,+00000007,000,X,"}),
+    NameByText<&ImportLineCase::line>());
 
 struct ImportFailCase {
     const char* line;
     const char* text;
 };
+
+void PrintTo(const ImportFailCase& c, std::ostream* os) { *os << Quoted(c.line); }
 
 class RefusesImportLine : public testing::TestWithParam<ImportFailCase> {};
 
@@ -92,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, RefusesImportLine,
                                          // A tab is no separator here.
                                          ImportFailCase{"P1 1\t2 3 4", "1\t2"},
                                          ImportFailCase{"P1 1 2 3m K", "3m"},
-                                         ImportFailCase{"P1 1e400 2 3", "1e400"}));
+                                         ImportFailCase{"P1 1e400 2 3", "1e400"}),
+                         NameByText<&ImportFailCase::line>());
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "InstrumentLine.h"
+#include "UploadRecord.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ std::string Placed(std::initializer_list<std::pair<std::size_t, std::string>> pa
         line.replace(column - 1, text.size(), text);
     }
     return line;
-}
-
-// An SDR coordinate record in its 16-character columns, as far as given.
-std::string Sdr(const std::string& name, const std::string& x, const std::string& y,
-                const std::string& z, const std::string& code) {
-    auto right = [](const std::string& s) { return std::string(16 - s.size(), ' ') + s; };
-    auto left = [](const std::string& s) { return s + std::string(16 - s.size(), ' '); };
-    return "08TP" + right(name) + left(x) + left(y) + left(z) + left(code);
 }
 
 // A Zeiss R4 line: name at 11, "x" at 19, X at 20, "y" and Y at 40, "z" and Z at 60.
@@ -63,7 +56,7 @@ std::ostream& operator<<(std::ostream& os, const LineCase& c) { return os << c.l
 std::vector<LineCase> Cases() {
     using K = InstrumentKind;
     const std::string r4 = R4("1001", "   1000.123", "  -2000.5", "  100.25", "   m  CODE");
-    const std::string sdr68 = Sdr("P2", "1.5", "2.5", "3.5", "").substr(0, 68);
+    const std::string sdr68 = ComposeSdrRecord("P2", "1.5", "2.5", "3.5", "").substr(0, 68);
     return {
         {"SdrExample", K::Sokkia, kSdrExample, '.',
          Expected{"N52", 29654.576L, 30806.140L, 178.436L, "T"}},
@@ -71,26 +64,28 @@ std::vector<LineCase> Cases() {
         {"SdrShortTag", K::Sokkia, "08T", '.', std::nullopt},
         {"SdrEmpty", K::Sokkia, "", '.', std::nullopt},
         {"SdrEndsBeforeZ", K::Sokkia, kSdrExample.substr(0, 52), '.', std::nullopt},
-        {"SdrEndsInZBeforeDigits", K::Sokkia, Sdr("P1", "1", "2", "   5", "").substr(0, 55), '.',
-         std::nullopt},
+        {"SdrEndsInZBeforeDigits", K::Sokkia,
+         ComposeSdrRecord("P1", "1", "2", "   5", "").substr(0, 55), '.', std::nullopt},
         {"SdrEndsInZAfterDigits", K::Sokkia, kSdrExample.substr(0, 56), '.',
          Expected{"N52", 29654.576L, 30806.140L, 178.0L, ""}},
         {"SdrOf68Characters", K::Sokkia, sdr68, '.', Expected{"P2", 1.5L, 2.5L, 3.5L, ""}},
-        {"SdrCutAtColumn84", K::Sokkia, Sdr("P3", "1", "2", "3", "ABCDEFGHIJKLMNOP") + "QRST", '.',
+        {"SdrCutAtColumn84", K::Sokkia,
+         ComposeSdrRecord("P3", "1", "2", "3", "ABCDEFGHIJKLMNOP") + "QRST", '.',
          Expected{"P3", 1.0L, 2.0L, 3.0L, "ABCDEFGHIJKLMNOP"}},
-        {"SdrCodeWithInnerBlank", K::Sokkia, Sdr("P4", "1", "2", "3", " A B "), '.',
+        {"SdrCodeWithInnerBlank", K::Sokkia, ComposeSdrRecord("P4", "1", "2", "3", " A B "), '.',
          Expected{"P4", 1.0L, 2.0L, 3.0L, "A B"}},
         // A 17-character name pushes its last letter into the X column.
         {"SdrShiftedByLongName", K::Sokkia,
          "08TPABCDEFGHIJKLMNOPQ29654.576       30806.140       178.436         T", '.',
          std::nullopt},
-        {"SdrNumberWithUnit", K::Sokkia, Sdr("P5", "12.5m", "2", "3", ""), '.', std::nullopt},
-        {"SdrTabsAroundNumber", K::Sokkia, Sdr("P6", "\t100.5\t", "2", "3", ""), '.',
-         Expected{"P6", 100.5L, 2.0L, 3.0L, ""}},
-        {"SdrDecimalComma", K::Sokkia, Sdr("P7", "29654,576", "1,5", "-2", "C"), ',',
-         Expected{"P7", 29654.576L, 1.5L, -2.0L, "C"}},
-        {"SdrDecimalCommaUnderPoint", K::Sokkia, Sdr("P7", "29654,576", "1,5", "-2", "C"), '.',
+        {"SdrNumberWithUnit", K::Sokkia, ComposeSdrRecord("P5", "12.5m", "2", "3", ""), '.',
          std::nullopt},
+        {"SdrTabsAroundNumber", K::Sokkia, ComposeSdrRecord("P6", "\t100.5\t", "2", "3", ""), '.',
+         Expected{"P6", 100.5L, 2.0L, 3.0L, ""}},
+        {"SdrDecimalComma", K::Sokkia, ComposeSdrRecord("P7", "29654,576", "1,5", "-2", "C"), ',',
+         Expected{"P7", 29654.576L, 1.5L, -2.0L, "C"}},
+        {"SdrDecimalCommaUnderPoint", K::Sokkia,
+         ComposeSdrRecord("P7", "29654,576", "1,5", "-2", "C"), '.', std::nullopt},
         {"SdrAsCsv", K::PentaxCsv, kSdrExample, '.', std::nullopt},
 
         {"CsvUntrimmedNameAndCode", K::PentaxCsv, " P1 ,100,200,300, C ,", '.',

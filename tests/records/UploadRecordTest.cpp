@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseName.h"
 #include "FreeLine.h"
 #include "InstrumentLine.h"
 #include "OutputFile.h"
@@ -18,6 +19,8 @@ struct SdrNumberCase {
     char separator;
     const char* expected;
 };
+
+void PrintTo(const SdrNumberCase& c, std::ostream* os) { *os << Quoted(c.expected); }
 
 class FormatsSdrNumber : public testing::TestWithParam<SdrNumberCase> {};
 
@@ -35,13 +38,16 @@ INSTANTIATE_TEST_SUITE_P(Values, FormatsSdrNumber,
                                          SdrNumberCase{29654.576L, ',', "29654,5760      "},
                                          SdrNumberCase{12345678901.0L, '.', "12345678901.0000"},
                                          SdrNumberCase{1234567890123.25L, '.',
-                                                       "1234567890123.2500"}));
+                                                       "1234567890123.2500"}),
+                         NameByText<&SdrNumberCase::expected>());
 
 struct PadCase {
     const char* text;
     std::size_t width;
     std::string expected;
 };
+
+void PrintTo(const PadCase& c, std::ostream* os) { *os << Quoted(c.text) << " in " << c.width; }
 
 class PadsRight : public testing::TestWithParam<PadCase> {};
 
@@ -54,7 +60,20 @@ INSTANTIATE_TEST_SUITE_P(Texts, PadsRight,
                          testing::Values(PadCase{"A B", 16, "A B" + Spaces(13)},
                                          PadCase{" \tC\r ", 4, "C   "}, PadCase{"", 3, "   "},
                                          PadCase{"exactly16chars!!", 16, "exactly16chars!!"},
-                                         PadCase{"ABCDEFGHIJKLMNOPQR", 16, "ABCDEFGHIJKLMNOPQR"}));
+                                         PadCase{"ABCDEFGHIJKLMNOPQR", 16, "ABCDEFGHIJKLMNOPQR"}),
+                         NameByText<&PadCase::text>());
+
+TEST(ComposeSdrRecordTest, FieldsAsGivenInTheirColumns) {
+    // The first of the default upload lines: three decimals, as typed.
+    EXPECT_EQ(ComposeSdrRecord("N52", "29654.576", "30806.140", "178.436", "T"),
+              "08TP             N5229654.576       30806.140       178.436         T" + Spaces(15));
+    // Nothing trimmed, nothing cut.
+    EXPECT_EQ(ComposeSdrRecord(" A ", "", "1", "2", " C"), "08TP" + Spaces(13) + " A " +
+                                                               Spaces(16) + "1" + Spaces(15) + "2" +
+                                                               Spaces(15) + " C" + Spaces(14));
+    EXPECT_EQ(ComposeSdrRecord("N", "12345678901234567", "1", "2", "C").substr(20, 18),
+              "123456789012345671");
+}
 
 std::string ComposeFrom(const char* line, char separator = '.') {
     const auto point = ParseFreeLine(line, separator);
@@ -142,6 +161,8 @@ struct StopCase {
     const char* message;
 };
 
+void PrintTo(const StopCase& c, std::ostream* os) { *os << Quoted(c.text); }
+
 class StopsConversion : public testing::TestWithParam<StopCase> {};
 
 TEST_P(StopsConversion, KeepingRecordsBefore) {
@@ -162,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, StopsConversion,
                                          StopCase{"P1 1 2 3\r\nP2 1 2\r\nP3 1 2 3\r\n", 1,
                                                   "'' is not a valid floating point value"},
                                          StopCase{"P1 1 2 3\nP2 4 5 6\nP3 7 8 9m\nP4 1 2 3", 2,
-                                                  "'9m' is not a valid floating point value"}));
+                                                  "'9m' is not a valid floating point value"}),
+                         NameByText<&StopCase::text>());
 
 }  // namespace

@@ -24,13 +24,11 @@
 
 #include "FileCommands.h"
 #include "OutputFile.h"
-#include "StressSupport.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-using namespace stress;
 
 constexpr uid_t kNobody = 65534;
 
@@ -77,12 +75,8 @@ const std::vector<Export>& Exports() {
 }
 
 std::string Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
     std::string joined;
-    for (const auto& name : names) joined += (joined.empty() ? "" : " ") + name;
+    for (const auto& name : FolderEntries(folder)) joined += (joined.empty() ? "" : " ") + name;
     return joined;
 }
 
@@ -155,7 +149,7 @@ Report RunInChild(const std::function<void(ReportWriter&)>& body) {
 }
 
 TEST(FullDiskTest, ExportBiggerThanTheDiskKeepsTheEarlierFileAndLeavesNoTemporary) {
-    TempFolder dir;
+    TempFolder dir("quorvane-disk");
     const fs::path disk = dir.path() / "disk";
     fs::create_directory(disk);
     const std::string target = (disk / "points.txt").string();
@@ -228,7 +222,7 @@ TEST(FullDiskTest, ExportBiggerThanTheDiskKeepsTheEarlierFileAndLeavesNoTemporar
 TEST(NoPermissionTest, FolderWithoutWritePermissionKeepsTheEarlierFile) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to become another user; files_test covers this for a user";
-    TempFolder dir;
+    TempFolder dir("quorvane-disk");
     const fs::path locked = dir.path() / "locked";
     fs::create_directory(locked);
     const std::string target = (locked / "points.txt").string();

@@ -23,6 +23,7 @@
 #include "OutputFile.h"
 #include "SerialLink.h"
 #include "StressSupport.h"
+#include "TimeOutTexts.h"
 
 namespace {
 
@@ -67,14 +68,14 @@ TEST_P(HeldPortTest, IsNotAvailableAndFreeOnceLetGo) {
     ASSERT_EQ(second, nullptr) << "shares the line with the program that holds it";
     EXPECT_EQ(why.reason, "held by another program");
     bool called = false;
-    const ReceiveResult r =
-        ReceiveFromPort(sim.PortPath(), 9600, "5", [&](std::string_view) { called = true; });
-    EXPECT_FALSE(r.available);
-    EXPECT_EQ(r.unavailableReason, "held by another program");
+    const LinkOutcome r =
+        ReceiveDump({sim.PortPath(), 9600}, "5", [&](std::string_view) { called = true; });
+    EXPECT_EQ(r.end, LinkEnd::NotAvailable);
+    EXPECT_EQ(r.reason, "held by another program");
     EXPECT_FALSE(called);
-    const SendResult s = SendToPort(sim.PortPath(), 9600, "5", "h", "u", "t");
-    EXPECT_FALSE(s.available);
-    EXPECT_EQ(s.bytesSent, 0u);
+    const LinkOutcome s = SendUpload({sim.PortPath(), 9600}, "5", "h", "u", "t");
+    EXPECT_EQ(s.end, LinkEnd::NotAvailable);
+    EXPECT_EQ(s.bytes, 0u);
     // The other program's settings were left alone.
     EXPECT_FALSE(SetUpByTheLink(sim));
 
@@ -101,48 +102,38 @@ TEST(PortNameLengthTest, EightyCharactersArePassedOnEightyOneAreNot) {
     WriteWholeFile(name81, dump);
 
     std::string got;
-    const ReceiveResult r80 =
-        ReceiveFromPort(name80, 9600, "5", [&](std::string_view chunk) { got.append(chunk); });
-    EXPECT_TRUE(r80.available) << r80.unavailableReason;
+    const LinkOutcome r80 =
+        ReceiveDump({name80, 9600}, "5", [&](std::string_view chunk) { got.append(chunk); });
+    EXPECT_TRUE(r80.Available()) << r80.reason;
     EXPECT_TRUE(got == dump);
 
     got.clear();
-    const ReceiveResult r81 =
-        ReceiveFromPort(name81, 9600, "5", [&](std::string_view chunk) { got.append(chunk); });
-    EXPECT_FALSE(r81.available);
-    EXPECT_EQ(r81.unavailableReason, "the port name is longer than 80 characters");
+    const LinkOutcome r81 =
+        ReceiveDump({name81, 9600}, "5", [&](std::string_view chunk) { got.append(chunk); });
+    EXPECT_FALSE(r81.Available());
+    EXPECT_EQ(r81.reason, "the port name is longer than 80 characters");
     EXPECT_EQ(got, "");
-    const SendResult s81 = SendToPort(name81, 9600, "5", "h", "u", "t");
-    EXPECT_FALSE(s81.available);
+    const LinkOutcome s81 = SendUpload({name81, 9600}, "5", "h", "u", "t");
+    EXPECT_FALSE(s81.Available());
     EXPECT_TRUE(ReadWholeFile(name81) == dump);
 }
 
 // ---- time-out texts --------------------------------------------------------
 
 TEST(LinkTimeOutTest, TextsOutsideTheRangeEndBothCommandsWithTheirMessage) {
-    const struct {
-        const char* text;
-        const char* message;
-    } rows[] = {
-        {"-1", "Time-out of -1 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"4294968",
-         "Time-out of 4294968 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"99999999999", "'99999999999' is not a valid integer value"},
-    };
     InstrumentSim sim;
     LineRecorder line(sim.LineFd());
-    for (const auto& row : rows) {
+    for (const BadTimeOut& row : kBadTimeOuts) {
         SCOPED_TRACE(row.text);
         bool called = false;
         try {
-            ReceiveFromPort(sim.PortPath(), 9600, row.text,
-                            [&](std::string_view) { called = true; });
+            ReceiveDump({sim.PortPath(), 9600}, row.text, [&](std::string_view) { called = true; });
             ADD_FAILURE() << "receive went ahead";
         } catch (const InvalidTimeOut& e) {
             EXPECT_STREQ(e.what(), row.message);
         }
         try {
-            SendToPort(sim.PortPath(), 9600, row.text, "h", "u", "t");
+            SendUpload({sim.PortPath(), 9600}, row.text, "h", "u", "t");
             ADD_FAILURE() << "send went ahead";
         } catch (const InvalidTimeOut& e) {
             EXPECT_STREQ(e.what(), row.message);
@@ -213,18 +204,17 @@ TEST_P(UnpluggedUploadTest, StopsWithTheReasonAndFreesThePort) {
             sim.CloseLine();
         }
     });
-    const SendResult s = SendToPort(sim.PortPath(), 9600, "30", "HEAD\r\n", uploadLines, "END\r\n");
+    const LinkOutcome s =
+        SendUpload({sim.PortPath(), 9600}, "30", "HEAD\r\n", uploadLines, "END\r\n");
     instrument.join();
     if (!unplugged) GTEST_SKIP() << "TIOCVHANGUP needs CAP_SYS_ADMIN";
 
-    EXPECT_TRUE(s.available);
-    EXPECT_TRUE(s.linkBroke);
-    EXPECT_FALSE(s.cancelled);
-    EXPECT_EQ(s.brokeReason, "the device has gone");
+    EXPECT_EQ(s.end, LinkEnd::Broke);
+    EXPECT_EQ(s.reason, "the device has gone");
     EXPECT_EQ(s.frameSize, frame.size());
     ASSERT_GE(taken.size(), kTakenBeforeUnplug);
-    EXPECT_GE(s.bytesSent, taken.size());
-    EXPECT_LT(s.bytesSent, frame.size());
+    EXPECT_GE(s.bytes, taken.size());
+    EXPECT_LT(s.bytes, frame.size());
     EXPECT_TRUE(frame.compare(0, taken.size(), taken) == 0) << "not the start of the frame";
     EXPECT_TRUE(LockIsFree(sim.PortFd()));
     if (GetParam().reopens) {
@@ -251,18 +241,16 @@ TEST(BigDumpTest, FromAFileInThousandByteReads) {
     std::vector<std::size_t> sizes;
     std::string got;
     got.reserve(dump.size());
-    const ReceiveResult r = ReceiveFromPort(port, 9600, "5", [&](std::string_view chunk) {
+    const LinkOutcome r = ReceiveDump({port, 9600}, "5", [&](std::string_view chunk) {
         sizes.push_back(chunk.size());
         got.append(chunk);
     });
-    EXPECT_TRUE(r.available);
-    EXPECT_FALSE(r.linkBroke);
-    EXPECT_FALSE(r.cancelled);
-    EXPECT_EQ(r.bytesReceived + r.nulBytesDropped, dump.size());
+    EXPECT_EQ(r.end, LinkEnd::Completed);
+    EXPECT_EQ(r.bytes + r.nulBytesDropped, dump.size());
     EXPECT_TRUE(sizes == expectedSizes)
         << sizes.size() << " chunks, expected " << expectedSizes.size();
     const std::string expected = WithoutNul(dump);
-    EXPECT_EQ(r.bytesReceived, expected.size());
+    EXPECT_EQ(r.bytes, expected.size());
     EXPECT_TRUE(got == expected) << FirstDifference(got, expected);
 }
 
@@ -282,8 +270,8 @@ TEST(BigDumpTest, FromThePseudoTerminalAtFullSpeed) {
     got.reserve(expected.size());
     std::atomic<bool> cancel{false};
     auto receive = std::async(std::launch::async, [&] {
-        return ReceiveFromPort(
-            sim.PortPath(), 38400, "60",
+        return ReceiveDump(
+            {sim.PortPath(), 38400}, "60",
             [&](std::string_view chunk) {
                 std::lock_guard lock(mutex);
                 got.append(chunk);
@@ -300,10 +288,8 @@ TEST(BigDumpTest, FromThePseudoTerminalAtFullSpeed) {
                          [&] { return got.size() >= expected.size(); });
     }
     cancel = true;
-    const ReceiveResult r = receive.get();
-    EXPECT_TRUE(r.available);
-    EXPECT_TRUE(r.cancelled);
-    EXPECT_FALSE(r.linkBroke) << r.brokeReason;
+    const LinkOutcome r = receive.get();
+    EXPECT_EQ(r.end, LinkEnd::Cancelled) << r.reason;
     EXPECT_EQ(r.nulBytesDropped, dump.size() - expected.size());
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << FirstDifference(got, expected);

@@ -28,6 +28,7 @@
 #include "SerialLink.h"
 #include "StressSupport.h"
 #include "TextArea.h"
+#include "TimeOutTexts.h"
 #include "UFTotalLink.h"
 #include "UFmain.h"
 
@@ -84,10 +85,11 @@ TEST_F(WindowStress, UnpluggedMidDumpKeepsWhatArrivedAndSaysTheLinkBroke) {
         Player player(sim, dump);
         link->Button1Click();
     }
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].toStdString(), "Port Available\n\nThe link broke off after " +
-                                                   std::to_string(dump.size()) +
-                                                   " bytes: the device has gone");
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_EQ(boxes.warnings[0].toStdString(),
+              "Port Available\n\nThe link on \"" + sim.PortPath() + "\" broke off after " +
+                  std::to_string(dump.size()) + " bytes: the device has gone.");
+    EXPECT_TRUE(boxes.messages.empty());
     EXPECT_TRUE(boxes.errors.empty());
     EXPECT_TRUE(Bytes(link->Memo1) == "earlier\r\n" + dump);
     EXPECT_TRUE(LockIsFree(sim.PortFd()));
@@ -132,7 +134,8 @@ TEST_F(WindowStress, UnpluggedMidUploadSaysTheLinkBrokeAndKeepsTheTexts) {
     ASSERT_EQ(boxes.errors.size(), 1u);
     const QString error = boxes.errors[0];
     const QRegularExpression shape(QStringLiteral(
-        "^The transmission to (.*) broke off after (\\d+) of (\\d+) bytes: the device has gone$"));
+        "^The transmission to \"(.*)\" broke off after (\\d+) of (\\d+) bytes: the device has "
+        "gone.$"));
     const QRegularExpressionMatch match = shape.match(error);
     ASSERT_TRUE(match.hasMatch()) << error.toStdString();
     EXPECT_EQ(match.captured(1).toStdString(), sim.PortPath());
@@ -153,20 +156,10 @@ TEST_F(WindowStress, UnpluggedMidUploadSaysTheLinkBrokeAndKeepsTheTexts) {
 // ---- time-out texts --------------------------------------------------------
 
 TEST_F(WindowStress, TimeOutsOutsideTheRangeStopBothCommandsBeforeThePortOpens) {
-    const struct {
-        const char* text;
-        const char* message;
-    } rows[] = {
-        {"0", "Time-out of 0 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"-1", "Time-out of -1 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"4294968",
-         "Time-out of 4294968 seconds is out of range: give whole seconds from 1 to 4294967"},
-        {"99999999999", "'99999999999' is not a valid integer value"},
-    };
     InstrumentSim sim;
     LineRecorder line(sim.LineFd());
     SetPort(sim.PortPath());
-    for (const auto& row : rows) {
+    for (const BadTimeOut& row : kBadTimeOuts) {
         SCOPED_TRACE(row.text);
         boxes.errors.clear();
         link->ETimeOut->setText(row.text);
@@ -194,7 +187,9 @@ TEST_F(WindowStress, TimeOutWithALeadingBlankWorksForBothCommands) {
         LineRecorder line(sim.LineFd());
         link->Button7Click();
         EXPECT_TRUE(boxes.errors.empty());
-        EXPECT_TRUE(boxes.messages.empty());
+        ASSERT_EQ(boxes.messages.size(), 1u);
+        EXPECT_EQ(boxes.messages[0], "Sent 1349 bytes, 13 records");
+        boxes.messages.clear();
         const std::string frame =
             BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(), DefaultUploadTrailer());
         EXPECT_TRUE(line.WaitForBytes(frame.size()) == frame);
@@ -219,8 +214,8 @@ TEST_F(WindowStress, TimeOutWithALeadingBlankWorksForBothCommands) {
         Player player(sim, dump);
         link->Button1Click();
     }
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0].toStdString(),
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_EQ(boxes.warnings[0].toStdString(),
               "Port Available\n\nThe receive was cancelled after " + std::to_string(dump.size()) +
                   " bytes.");
     EXPECT_TRUE(Bytes(link->Memo1) == dump);
@@ -238,8 +233,10 @@ TEST_F(WindowStress, BigDumpFromAFileArrivesWholeAndSavesRaw) {
     SetPort(port);
     window->show();
     link->Button1Click();
+    const std::size_t nulBytes = dump.size() - WithoutNul(dump).size();
     ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0], "Port Available");
+    EXPECT_EQ(boxes.messages[0].toStdString(), "Port Available\n\n" + std::to_string(nulBytes) +
+                                                   " NUL bytes were left out of the dump.");
     EXPECT_TRUE(boxes.errors.empty());
 
     const std::string expected = AsAreaGivesItBack(WithoutNul(dump));

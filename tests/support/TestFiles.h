@@ -1,6 +1,6 @@
 #pragma once
-// Real files for the file command tests: a fresh folder per test, whole-file
-// reads and the fixtures of tests/data.
+// Real files for the tests: a fresh folder per test, whole-file reads and
+// writes, and the fixtures of tests/data.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 inline std::string ReadBytes(const std::filesystem::path& path) {
@@ -38,29 +39,42 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
     return names;
 }
 
-// A new empty folder "<prefix>-<random>" in the system's temporary folder;
-// throws std::runtime_error when none can be made.
-inline std::filesystem::path MakeTestFolder(const std::string& prefix) {
-    static std::mt19937_64 random{std::random_device{}()};
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path folder = base / (prefix + "-" + std::to_string(random()));
-        // False, without an error, when the name is taken.
-        if (std::filesystem::create_directory(folder)) return folder;
+// A fresh folder under the system's temporary folder, removed with all it
+// holds at the end, also when a test took away its write permission.
+class TempFolder {
+  public:
+    explicit TempFolder(const std::string& prefix = "quorvane-files") {
+        static std::mt19937_64 random{std::random_device{}()};
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path folder = base / (prefix + "-" + std::to_string(random()));
+            // False, without an error, when the name is taken.
+            if (std::filesystem::create_directory(folder)) m_path = folder;
+        }
+        if (m_path.empty())
+            throw std::runtime_error("cannot make a temporary folder in " + base.string());
     }
-    throw std::runtime_error("cannot make a temporary folder in " + base.string());
-}
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
 
+    const std::filesystem::path& path() const { return m_path; }
+    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+// A test with a fresh TempFolder of its own: Path(name) is a file in it.
 class TempFolderTest : public ::testing::Test {
   protected:
-    void SetUp() override { m_folder = MakeTestFolder("quorvane-files"); }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(m_folder, ec);
-    }
-    std::string Path(const std::string& name) const { return (m_folder / name).string(); }
+    std::string Path(const std::string& name) const { return m_temp / name; }
 
-    std::filesystem::path m_folder;
+    TempFolder m_temp;
+    const std::filesystem::path m_folder = m_temp.path();
 };

@@ -1,0 +1,63 @@
+// What every command of quorvane-cli shares: its words read into options,
+// flags and file names, the file name count, and its help text.
+
+#include <iostream>
+
+#include "Cli.h"
+
+std::string CliArgs::get(const std::string& name, const std::string& fallback) const {
+    auto it = options.find(name);
+    return it == options.end() ? fallback : it->second;
+}
+
+CliArgs ParseCliArgs(const std::vector<std::string>& words,
+                     const std::set<std::string>& valueOptions,
+                     const std::set<std::string>& flagOptions) {
+    CliArgs args;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        if (optionsEnded || word.size() < 2 || word.compare(0, 2, "--") != 0) {
+            args.positional.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        std::string name = word;
+        std::string value;
+        bool hasValue = false;
+        if (auto eq = word.find('='); eq != std::string::npos) {
+            name = word.substr(0, eq);
+            value = word.substr(eq + 1);
+            hasValue = true;
+        }
+        if (flagOptions.count(name)) {
+            if (hasValue) throw CliUsageError("option " + name + " takes no value");
+            args.flags.insert(name);
+        } else if (valueOptions.count(name)) {
+            if (!hasValue) {
+                if (i + 1 >= words.size()) throw CliUsageError("option " + name + " needs a value");
+                value = words[++i];
+            }
+            args.options[name] = value;
+        } else {
+            throw CliUsageError("unknown option " + name);
+        }
+    }
+    return args;
+}
+
+void NeedPositional(const CliArgs& args, std::size_t count) {
+    if (args.positional.size() != count)
+        throw CliUsageError("expects " + std::to_string(count) + " file names, got " +
+                            std::to_string(args.positional.size()));
+}
+
+bool PrintCommandHelp(const CliArgs& args, const std::string& usage, const std::string& text,
+                      const std::string& options) {
+    if (!args.flags.count("--help")) return false;
+    std::cout << "Usage: quorvane-cli " << usage << "\n\n" << text << "\nOptions:\n" << options;
+    return true;
+}

@@ -1,0 +1,113 @@
+#include "LinkOutcome.h"
+
+#include "SerialPort.h"
+
+namespace {
+
+std::string Count(std::uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string Bytes(std::uint64_t n) { return Count(n, "byte", "bytes"); }
+
+std::string OpenFailureText(const LinkOutcome& outcome) {
+    std::string text = "Cannot open port " + PortLabel(outcome.portName);
+    if (!outcome.reason.empty()) text += ": " + outcome.reason;
+    if (!outcome.advice.empty()) text += "\n" + outcome.advice;
+    return text;
+}
+
+std::string NulText(const LinkOutcome& outcome) {
+    if (outcome.nulBytesDropped == 0) return {};
+    return Count(outcome.nulBytesDropped, "NUL byte was", "NUL bytes were") +
+           " left out of the dump.";
+}
+
+void AddParagraph(std::string& text, const std::string& paragraph) {
+    if (paragraph.empty()) return;
+    if (!text.empty()) text += "\n\n";
+    text += paragraph;
+}
+
+LinkReport ReceiveReport(const LinkOutcome& outcome) {
+    LinkReport report;
+    report.headline = kPortAvailable;
+    switch (outcome.end) {
+        case LinkEnd::NotAvailable:
+            report.severity = LinkSeverity::Warning;
+            report.headline = kPortNotAvailable;
+            report.detail = OpenFailureText(outcome);
+            return report;
+        case LinkEnd::Completed:
+            break;
+        case LinkEnd::Cancelled:
+            report.severity = LinkSeverity::Warning;
+            report.detail = "The receive was cancelled after " + Bytes(outcome.bytes) + ".";
+            break;
+        case LinkEnd::Broke:
+            report.severity = LinkSeverity::Warning;
+            report.detail = "The link on " + PortLabel(outcome.portName) + " broke off after " +
+                            Bytes(outcome.bytes) + ": " + outcome.reason + ".";
+            break;
+    }
+    AddParagraph(report.detail, NulText(outcome));
+    return report;
+}
+
+LinkReport SendReport(const LinkOutcome& outcome) {
+    LinkReport report;
+    const std::string sent = std::to_string(outcome.bytes) + " of " + Bytes(outcome.frameSize);
+    switch (outcome.end) {
+        case LinkEnd::NotAvailable:
+            report.severity = LinkSeverity::Warning;
+            report.headline = kPortNotAvailable;
+            report.detail = OpenFailureText(outcome);
+            break;
+        case LinkEnd::Completed:
+            report.headline =
+                "Sent " + Bytes(outcome.bytes) + ", " + Count(outcome.records, "record", "records");
+            break;
+        case LinkEnd::Cancelled:
+            report.severity = LinkSeverity::Warning;
+            report.detail = "The transmission to " + PortLabel(outcome.portName) +
+                            " was cancelled after " + sent + ".";
+            break;
+        case LinkEnd::Broke:
+            // The instrument holds part of an upload: an error, not a notice.
+            report.severity = LinkSeverity::Error;
+            report.detail = "The transmission to " + PortLabel(outcome.portName) +
+                            " broke off after " + sent + ": " + outcome.reason + ".";
+            break;
+    }
+    return report;
+}
+
+}  // namespace
+
+std::string LinkReport::Text() const {
+    std::string text = headline;
+    AddParagraph(text, detail);
+    return text;
+}
+
+LinkReport LinkReportOf(const LinkOutcome& outcome) {
+    return outcome.direction == LinkDirection::Receive ? ReceiveReport(outcome)
+                                                       : SendReport(outcome);
+}
+
+std::string PortLabel(const std::string& portName) {
+    std::string label = "\"" + portName + "\"";
+    const std::string device = portName.empty() ? portName : SerialDevicePath(portName);
+    if (device != portName) label += " (" + device + ")";
+    return label;
+}
+
+std::string ReceiveProgressText(const std::string& portName, std::uint64_t bytesSoFar) {
+    if (bytesSoFar == 0) return "Waiting for the instrument on " + PortLabel(portName);
+    return "Receiving from " + PortLabel(portName) + ": " + Bytes(bytesSoFar);
+}
+
+std::string SendProgressText(const std::string& portName, std::uint64_t sent, std::uint64_t total) {
+    return "Sending to " + PortLabel(portName) + ": " + std::to_string(sent) + " of " +
+           Bytes(total);
+}

@@ -1,0 +1,351 @@
+// The receive and the transmission logic through a scripted port: every way a
+// dump arrives and ends, every way a write goes wrong, and a cancel at each
+// wait. No line, no clock, no privileges.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ScriptedPort.h"
+#include "SerialLink.h"
+
+namespace {
+
+// Every byte value but NUL, so that CR, LF, ETX and 0x80 to 0xFF are all in.
+std::string DumpOf(std::size_t size) {
+    std::string dump;
+    for (std::size_t i = 0; dump.size() < size; ++i) dump.push_back(static_cast<char>(i % 255 + 1));
+    return dump;
+}
+
+struct Received {
+    LinkOutcome outcome;
+    std::string bytes;
+    std::vector<std::size_t> pieces;  // the sizes handed to the sink
+};
+
+Received Receive(ScriptedPort& port, const std::atomic<bool>* cancel) {
+    Received r;
+    r.outcome = ReceiveFromPort(
+        port,
+        [&](std::string_view chunk) {
+            r.pieces.push_back(chunk.size());
+            r.bytes.append(chunk);
+        },
+        cancel);
+    return r;
+}
+
+// ---- set-up ------------------------------------------------------------
+
+TEST(LinkSetUpTest, SetsBaudEightBitsOneStopKeepsParityFlowAndTheirTimeOuts) {
+    ScriptedPort port;
+    port.portLine.BaudRate = 1200;
+    port.portLine.ByteSize = 7;
+    port.portLine.StopBits = 2;
+    port.portLine.ParityEnabled = true;
+    port.portLine.ParityOdd = true;
+    port.portLine.RtsCtsFlow = true;
+    port.portLine.XonXoffOut = true;
+    SetUpLinkPort(port, 19200, 5);
+    ASSERT_TRUE(port.lineWasSet);
+    EXPECT_EQ(port.lineSet.BaudRate, 19200u);
+    EXPECT_EQ(port.lineSet.ByteSize, 8);
+    EXPECT_EQ(port.lineSet.StopBits, 0);
+    EXPECT_TRUE(port.lineSet.ParityEnabled);
+    EXPECT_TRUE(port.lineSet.ParityOdd);
+    EXPECT_TRUE(port.lineSet.RtsCtsFlow);
+    EXPECT_TRUE(port.lineSet.XonXoffOut);
+    EXPECT_FALSE(port.lineSet.XonXoffIn);
+    EXPECT_EQ(port.timeouts.ReadIntervalTimeout, 5000u);
+    EXPECT_EQ(port.timeouts.WriteTotalTimeoutConstant, 5000u);
+    EXPECT_EQ(port.timeouts.ReadFirstByteTimeout, 0u);
+
+    ScriptedPort own;
+    own.timeouts.WriteTotalTimeoutConstant = 250;
+    own.timeouts.ReadTotalTimeoutConstant = 40;
+    SetUpLinkPort(own, 9600, 4294967);
+    EXPECT_EQ(own.timeouts.ReadIntervalTimeout, 4294967000u);
+    EXPECT_EQ(own.timeouts.WriteTotalTimeoutConstant, 250u) << "the port's own is kept";
+    EXPECT_EQ(own.timeouts.ReadTotalTimeoutConstant, 40u);
+}
+
+// ---- a dump in pieces of every size ---------------------------------------
+
+struct PieceRow {
+    std::size_t dumpSize;
+    std::size_t pieceSize;  // 0: the whole dump at once
+};
+
+void PrintTo(const PieceRow& row, std::ostream* out) {
+    *out << row.dumpSize << " bytes in pieces of " << row.pieceSize;
+}
+
+class DumpInPiecesTest : public ::testing::TestWithParam<PieceRow> {};
+
+// The line is quiet after the dump: it ends on silence, in reads of 1000 bytes
+// and a short last one (an empty one after a dump of whole thousands), and
+// every byte is handed on as soon as it has come, not when its read is full.
+TEST_P(DumpInPiecesTest, ArrivesWholeInThousandByteReadsAndEndsOnSilence) {
+    const PieceRow row = GetParam();
+    const std::string dump = DumpOf(row.dumpSize);
+    ScriptedPort port;
+    port.Arrive(dump, row.pieceSize);
+    SetUpLinkPort(port, 9600, 1);
+    const Received r = Receive(port, nullptr);
+
+    EXPECT_EQ(r.outcome.end, LinkEnd::Completed);
+    EXPECT_TRUE(r.bytes == dump);
+    EXPECT_EQ(r.outcome.bytes, dump.size());
+    EXPECT_FALSE(port.waitedForEver);
+    std::vector<std::size_t> reads(dump.size() / 1000, 1000);
+    reads.push_back(dump.size() % 1000);
+    EXPECT_EQ(port.ReadCounts(), reads);
+    for (const auto& read : port.reads) EXPECT_EQ(read.asked, 1000u);
+    const std::size_t largest =
+        row.pieceSize == 0 ? 1000 : std::min<std::size_t>(row.pieceSize, 1000);
+    for (std::size_t piece : r.pieces) EXPECT_LE(piece, largest);
+    EXPECT_EQ(port.closes, 0) << "the caller closes the port";
+}
+
+std::vector<PieceRow> PieceRows() {
+    std::vector<PieceRow> rows;
+    for (std::size_t dump : {1, 999, 1000, 1001, 2000, 2500})
+        for (std::size_t piece : {0, 1, 7, 999, 1000, 1001}) rows.push_back({dump, piece});
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, DumpInPiecesTest, ::testing::ValuesIn(PieceRows()),
+                         [](const auto& info) {
+                             return "Dump" + std::to_string(info.param.dumpSize) +
+                                    (info.param.pieceSize == 0
+                                         ? std::string("AtOnce")
+                                         : "InPiecesOf" + std::to_string(info.param.pieceSize));
+                         });
+
+// ---- how else a receive ends ------------------------------------------
+
+struct ReceiveRow {
+    const char* name;
+    std::function<void(ScriptedPort&)> script;
+    std::string expected;  // the bytes handed on
+    std::vector<std::size_t> reads;
+    LinkEnd end;
+    std::string reason;
+    std::uint64_t nulBytes = 0;
+};
+void PrintTo(const ReceiveRow& row, std::ostream* out) { *out << row.name; }
+
+std::string WithNuls() {
+    std::string dump = DumpOf(1500);
+    dump[10] = '\0';
+    dump[1200] = '\0';
+    return dump;
+}
+
+std::string WithoutNuls() {
+    std::string dump = WithNuls();
+    dump.erase(1200, 1);
+    dump.erase(10, 1);
+    return dump;
+}
+
+const ReceiveRow kReceiveRows[] = {
+    {"SilenceBeforeTheFirstByteWaitsOn",
+     [](ScriptedPort& p) { p.Silence().Arrive(DumpOf(500)); },
+     DumpOf(500),
+     {500},
+     LinkEnd::Completed,
+     ""},
+    {"PauseLongerThanTheTimeOutEndsIt",
+     [](ScriptedPort& p) { p.Arrive(DumpOf(300)).Silence().Arrive("after the pause"); },
+     DumpOf(300),
+     {300},
+     LinkEnd::Completed,
+     ""},
+    {"PauseAfterAFullReadEndsIt",
+     [](ScriptedPort& p) { p.Arrive(DumpOf(1000)).Silence().Arrive("after the pause"); },
+     DumpOf(1000),
+     {1000, 0},
+     LinkEnd::Completed,
+     ""},
+    {"NulBytesDropOnlyThemselves",
+     [](ScriptedPort& p) { p.Arrive(WithNuls(), 100); },
+     WithoutNuls(),
+     {1000, 500},
+     LinkEnd::Completed,
+     "",
+     2},
+    {"HangUpMidRead",
+     [](ScriptedPort& p) { p.Arrive(DumpOf(1300), 50).HangUp(); },
+     DumpOf(1300),
+     {1000, 300},
+     LinkEnd::Broke,
+     "the device has gone"},
+    {"HangUpAtAReadBoundary",
+     [](ScriptedPort& p) { p.Arrive(DumpOf(1000)).HangUp(); },
+     DumpOf(1000),
+     {1000, 0},
+     LinkEnd::Broke,
+     "the device has gone"},
+    {"HangUpBeforeAnyByte",
+     [](ScriptedPort& p) { p.HangUp(); },
+     "",
+     {0},
+     LinkEnd::Broke,
+     "the device has gone"},
+    {"ReadFailsMidDump",
+     [](ScriptedPort& p) { p.Arrive(DumpOf(1500)).FailRead("Input/output error"); },
+     DumpOf(1500),
+     {1000, 500},
+     LinkEnd::Broke,
+     "Input/output error"},
+    {"CancelWhileWaitingForTheFirstByte",
+     [](ScriptedPort& p) { p.Cancel(); },
+     "",
+     {0},
+     LinkEnd::Cancelled,
+     ""},
+    {"CancelMidRead",
+     [](ScriptedPort& p) { p.Arrive(DumpOf(400)).Cancel().Arrive("more"); },
+     DumpOf(400),
+     {400},
+     LinkEnd::Cancelled,
+     ""},
+    {"CancelBetweenTwoReads",
+     [](ScriptedPort& p) { p.Arrive(DumpOf(1000)).Cancel().Arrive("more"); },
+     DumpOf(1000),
+     {1000, 0},
+     LinkEnd::Cancelled,
+     ""},
+};
+
+class ReceiveEndTest : public ::testing::TestWithParam<ReceiveRow> {};
+
+TEST_P(ReceiveEndTest, KeepsWhatCameAndSaysHowItEnded) {
+    const ReceiveRow& row = GetParam();
+    std::atomic<bool> cancel{false};
+    ScriptedPort port(&cancel);
+    row.script(port);
+    SetUpLinkPort(port, 9600, 5);
+    const Received r = Receive(port, &cancel);
+    EXPECT_EQ(r.outcome.direction, LinkDirection::Receive);
+    EXPECT_EQ(r.outcome.end, row.end);
+    EXPECT_EQ(r.outcome.reason, row.reason);
+    EXPECT_TRUE(r.bytes == row.expected) << r.bytes.size() << " bytes";
+    EXPECT_EQ(r.outcome.bytes, row.expected.size());
+    EXPECT_EQ(r.outcome.nulBytesDropped, row.nulBytes);
+    EXPECT_EQ(port.ReadCounts(), row.reads);
+    EXPECT_FALSE(port.waitedForEver);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReceiveEndTest, ::testing::ValuesIn(kReceiveRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sink's failure (a full disk, say) ends the receive at once.
+TEST(ReceiveEndTest, ACallbackThatThrowsEndsTheReceive) {
+    ScriptedPort port;
+    port.Arrive(DumpOf(2500), 100);
+    SetUpLinkPort(port, 9600, 5);
+    int calls = 0;
+    EXPECT_THROW(ReceiveFromPort(port,
+                                 [&](std::string_view) {
+                                     if (++calls == 3) throw std::runtime_error("disk full");
+                                 }),
+                 std::runtime_error);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(port.reads.size(), 0u) << "the throwing read never returned";
+}
+
+// ---- the transmission -----------------------------------------------------
+
+const std::string kHeader = "\x02\r\nHEAD\r\n";
+const std::string kUpload =
+    "08TP              P11.0000          2.0000          3.0000                          \r\n"
+    "not a record\r\n"
+    "08TP              P21.0000          2.0000          3.0000          C";
+const std::string kTrailer =
+    "\x03"
+    "37842\r\n";
+
+struct SendRow {
+    const char* name;
+    ScriptedPort::WriteFault fault;
+    std::size_t at;  // the frame's offset where it happens
+    LinkEnd end;
+    std::string reason;
+};
+void PrintTo(const SendRow& row, std::ostream* out) { *out << row.name; }
+
+const SendRow kSendRows[] = {
+    {"EveryByteTaken", ScriptedPort::WriteFault::None, 0, LinkEnd::Completed, ""},
+    {"ShortWriteWithoutAReason", ScriptedPort::WriteFault::Short, 5, LinkEnd::Broke,
+     "the port took no byte"},
+    {"StalledAtTheFirstByte", ScriptedPort::WriteFault::Stalled, 0, LinkEnd::Broke,
+     "the line did not take the data in time"},
+    {"HangUpMidUpload", ScriptedPort::WriteFault::HangUp, 100, LinkEnd::Broke,
+     "the device has gone"},
+    {"FailedWriteAtTheLastByte", ScriptedPort::WriteFault::Failed, 999, LinkEnd::Broke,
+     "Input/output error"},
+    {"CancelBeforeTheFirstByte", ScriptedPort::WriteFault::Cancel, 0, LinkEnd::Cancelled, ""},
+    {"CancelMidUpload", ScriptedPort::WriteFault::Cancel, 64, LinkEnd::Cancelled, ""},
+};
+
+class SendEndTest : public ::testing::TestWithParam<SendRow> {};
+
+TEST_P(SendEndTest, PutsTheFrameByteByByteUntilAWriteGoesWrong) {
+    const SendRow& row = GetParam();
+    const std::string frame = BuildUploadFrame(kHeader, kUpload, kTrailer);
+    // 999 stands for the last byte.
+    const std::size_t at = row.at == 999 ? frame.size() - 1 : row.at;
+    std::atomic<bool> cancel{false};
+    ScriptedPort port(&cancel);
+    port.FailWriteAt(at, row.fault);
+    std::vector<std::uint64_t> progress;
+    const LinkOutcome s = SendToPort(
+        port, kHeader, kUpload, kTrailer,
+        [&](std::uint64_t sent, std::uint64_t total) {
+            EXPECT_EQ(total, frame.size());
+            progress.push_back(sent);
+        },
+        &cancel);
+
+    EXPECT_EQ(s.direction, LinkDirection::Send);
+    EXPECT_EQ(s.end, row.end);
+    EXPECT_EQ(s.reason, row.reason);
+    EXPECT_EQ(s.frameSize, frame.size());
+    EXPECT_EQ(s.records, 2u);
+    const std::size_t sent = row.end == LinkEnd::Completed ? frame.size() : at;
+    EXPECT_EQ(s.bytes, sent);
+    EXPECT_TRUE(port.written == frame.substr(0, sent));
+    // One byte per write, and none after the one that went wrong.
+    EXPECT_EQ(port.writeCalls, row.end == LinkEnd::Completed ? frame.size() : at + 1);
+    for (std::size_t i = 0; i < progress.size(); ++i)
+        EXPECT_TRUE(progress[i] % 64 == 0 || progress[i] == frame.size()) << progress[i];
+    if (row.end == LinkEnd::Completed) {
+        ASSERT_FALSE(progress.empty());
+        EXPECT_EQ(progress.back(), frame.size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, SendEndTest, ::testing::ValuesIn(kSendRows),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(UploadRecordCountTest, CountsTheLinesThatAreRecords) {
+    const struct {
+        const char* text;
+        std::uint64_t records;
+    } rows[] = {{"", 0},
+                {"08TP a", 1},
+                {"08TP a\r\n08TP b\r\n", 2},
+                {"08TP a\n08TP b\r08TP c", 3},
+                {" 08TP indented\r\n08NM name\r\n08T\r\n", 0},
+                {"\r\n\r\n08TP\r\n", 1}};
+    for (const auto& row : rows) EXPECT_EQ(CountUploadRecords(row.text), row.records) << row.text;
+    EXPECT_EQ(CountUploadRecords(DefaultUploadLines()), 13u);
+}
+
+}  // namespace
