@@ -402,6 +402,11 @@ TEST_F(WindowTest, ImportFailureKeepsTheLinesBeforeIt) {
 // The panel's own save dialog: one dialog for every save command, offering
 // the name chosen last, extension included, also after a cancel.
 TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
+#ifdef _WIN32
+    // Under Wine, Qt's own file dialog does not come up offscreen: it stops
+    // on the volume information of Wine's drive Z:.
+    GTEST_SKIP() << "Qt's file dialog under Wine";
+#endif
     link->SetFileDialogs(nullptr);
     link->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
     PutReceived(Fixture("app-point.txt"));

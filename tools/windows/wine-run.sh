@@ -35,4 +35,9 @@ for folder in "${folders[@]}"; do
 done
 export WINEPATH="$winepath"
 
+# The server outlives the program by a few seconds: started here, away from
+# this script's output, so that whoever reads that output (ctest) is not
+# kept waiting for it. One already running makes this a no-op.
+wineserver -p3 </dev/null >/dev/null 2>&1 || true
+
 exec wine "$@"
