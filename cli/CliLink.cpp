@@ -18,8 +18,12 @@ constexpr int kExitNotAvailable = 3;
 constexpr int kExitCancelled = 130;
 
 const char kLinkOptions[] =
+#ifdef _WIN32
+    "  --port NAME       the serial port: COM1: to COM256:, or a \\\\.\\ device name\n"
+#else
     "  --port NAME       the serial port: COM1: to COM9: (/dev/ttyS0 to /dev/ttyS8),\n"
     "                    a name in /dev such as ttyUSB0, or a path\n"
+#endif
     "  --baud N          1200, 2400, 4800, 9600, 19200 or 38400; default 9600\n"
     "  --timeout S       whole seconds of silence that end a receive, and that a\n"
     "                    byte may wait for the line when sending; default 5\n";
@@ -213,8 +217,12 @@ int RunPorts(const std::vector<std::string>& words) {
     const std::string folder = args.get("--dev", "/dev");
     const std::vector<std::string> devices = ListSerialDevices(folder);
     for (const std::string& device : devices) std::cout << device << "\n";
+#ifdef _WIN32
+    if (devices.empty()) std::cerr << "No serial port beyond \"COM1:\" to \"COM9:\".\n";
+#else
     if (devices.empty())
         std::cerr << "No USB serial device in " << folder
                   << "; \"COM1:\" to \"COM9:\" name /dev/ttyS0 to /dev/ttyS8.\n";
+#endif
     return 0;
 }
