@@ -72,7 +72,12 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int t
 }
 
 std::string FileNameBytes(const QString& fileName) {
+#ifdef _WIN32
+    // The file layer takes UTF-8 names on Windows (OutputFile.h).
+    return fileName.toUtf8().toStdString();
+#else
     return QFile::encodeName(fileName).toStdString();
+#endif
 }
 
 }  // namespace

@@ -15,7 +15,11 @@ static void InitResources() { Q_INIT_RESOURCE(quorvane); }
 QFont TFQuorvane::WindowFont() {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
         QFont tahoma(QStringLiteral("Tahoma"));
+#ifdef _WIN32
+        tahoma.setPointSize(8);  // as the system's own dialogs have it, at any scaling
+#else
         tahoma.setPixelSize(11);  // 8 points at 96 dots per inch
+#endif
         return tahoma;
     }
     // DejaVu Sans has the Arabic letters; narrowed to Tahoma's width so that

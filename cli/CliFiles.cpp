@@ -1,13 +1,11 @@
 // The file commands of quorvane-cli.
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
 #include <iterator>
 
 #include "Cli.h"
+#include "CliPlatform.h"
 #include "FileCommands.h"
 #include "NumberText.h"
 #include "OutputFile.h"
@@ -45,18 +43,16 @@ void WithOutputPath(const std::string& output, Fn&& write) {
         write(output);
         return;
     }
-    std::string dir = (std::filesystem::temp_directory_path() / "quorvane-cli.XXXXXX").string();
-    if (!::mkdtemp(dir.data())) throw FileError("Cannot create a temporary folder for \"-\"");
+    const std::string dir = MakeTempFolder();
     const std::string path = dir + "/out";
     try {
         write(path);
         std::string bytes = ReadWholeFile(path);
-        std::filesystem::remove_all(dir);
+        RemoveTempFolder(dir);
         std::cout.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         std::cout.flush();
     } catch (...) {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
+        RemoveTempFolder(dir);
         throw;
     }
 }

@@ -1,17 +1,12 @@
 // The serial link commands of quorvane-cli: receive, send, frame and ports.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <iostream>
 #include <optional>
 
 #include "Cli.h"
+#include "CliPlatform.h"
 #include "OutputFile.h"
 #include "PortNames.h"
 #include "SerialLink.h"
@@ -23,8 +18,12 @@ constexpr int kExitNotAvailable = 3;
 constexpr int kExitCancelled = 130;
 
 const char kLinkOptions[] =
+#ifdef _WIN32
+    "  --port NAME       the serial port: COM1: to COM256:, or a \\\\.\\ device name\n"
+#else
     "  --port NAME       the serial port: COM1: to COM9: (/dev/ttyS0 to /dev/ttyS8),\n"
     "                    a name in /dev such as ttyUSB0, or a path\n"
+#endif
     "  --baud N          1200, 2400, 4800, 9600, 19200 or 38400; default 9600\n"
     "  --timeout S       whole seconds of silence that end a receive, and that a\n"
     "                    byte may wait for the line when sending; default 5\n";
@@ -38,31 +37,6 @@ const char kExitText[] =
     "2 bad usage; 3 port not available; 130 interrupted (what arrived is kept).\n";
 
 std::atomic<bool> g_interrupted{false};
-static_assert(std::atomic<bool>::is_always_lock_free);
-
-void OnInterrupt(int) { g_interrupted.store(true); }
-
-// Ctrl-C and SIGTERM set the cancel flag instead of killing the tool, so that
-// the port is closed and what arrived is kept. No SA_RESTART: a waiting poll
-// returns at once and sees the flag.
-class InterruptCancels {
-  public:
-    InterruptCancels() {
-        struct sigaction sa {};
-        sa.sa_handler = OnInterrupt;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &m_oldInt);
-        sigaction(SIGTERM, &sa, &m_oldTerm);
-    }
-    ~InterruptCancels() {
-        sigaction(SIGINT, &m_oldInt, nullptr);
-        sigaction(SIGTERM, &m_oldTerm, nullptr);
-    }
-
-  private:
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-};
 
 bool PrintHelp(const CliArgs& args, const char* usage, const std::string& text,
                const std::string& options) {
@@ -90,58 +64,13 @@ std::string Trailer(const CliArgs& args) {
     return args.has("--trailer") ? ReadInput(args.get("--trailer", "")) : DefaultUploadTrailer();
 }
 
-// The dump file: opened for appending before the port, and each chunk written
-// as it arrives, so that nothing received is lost if the tool is killed.
-class AppendFile {
-  public:
-    explicit AppendFile(const std::string& name) : m_name(name) {
-        if (name == "-") {
-            m_fd = STDOUT_FILENO;
-            return;
-        }
-        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-        if (m_fd < 0) Fail("Cannot open file", errno);
-    }
-    ~AppendFile() {
-        if (m_fd >= 0 && m_fd != STDOUT_FILENO) ::close(m_fd);
-    }
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-
-    void Append(std::string_view bytes) {
-        while (!bytes.empty()) {
-            const ssize_t n = ::write(m_fd, bytes.data(), bytes.size());
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) Fail("Cannot write file", n < 0 ? errno : EIO);
-            bytes.remove_prefix(static_cast<std::size_t>(n));
-        }
-    }
-
-    void Close() {
-        if (m_fd >= 0 && m_fd != STDOUT_FILENO && ::close(m_fd) != 0) {
-            m_fd = -1;
-            Fail("Cannot write file", errno);
-        }
-        m_fd = -1;
-    }
-
-  private:
-    [[noreturn]] void Fail(const char* what, int err) {
-        throw FileError(std::string(what) + " \"" + (m_name == "-" ? "standard output" : m_name) +
-                        "\": " + std::strerror(err));
-    }
-
-    std::string m_name;
-    int m_fd = -1;
-};
-
 // The receive's progress as the window's dialog words it, on one line of
 // standard error when that is a terminal: the wait for the first byte, then
 // the bytes so far, renewed at most twice a second.
 class TerminalProgress {
   public:
     explicit TerminalProgress(std::string port)
-        : m_on(::isatty(STDERR_FILENO) != 0), m_port(std::move(port)) {
+        : m_on(StandardErrorIsTerminal()), m_port(std::move(port)) {
         if (m_on) Show(0);
     }
     ~TerminalProgress() { Clear(); }
@@ -211,8 +140,9 @@ int RunReceive(const std::vector<std::string>& words) {
 
     const std::string output = args.positional[0];
     std::ostream& say = output == "-" ? std::cerr : std::cout;
+    // Opened before the port, each chunk written as it arrives.
     AppendFile file(output);
-    InterruptCancels interrupts;
+    InterruptCancels interrupts(g_interrupted);
     std::uint64_t received = 0;
     // The dump itself on a terminal leaves no room for a progress line.
     std::optional<TerminalProgress> progress;
@@ -253,7 +183,7 @@ int RunSend(const std::vector<std::string>& words) {
     const std::string trailer = Trailer(args);
     const std::string upload = ReadInput(args.positional[0]);
 
-    InterruptCancels interrupts;
+    InterruptCancels interrupts(g_interrupted);
     const LinkOutcome outcome =
         SendUpload({port, baud}, timeOut, header, upload, trailer, {}, &g_interrupted);
     return ReportOutcome(outcome, std::cout);
@@ -287,8 +217,12 @@ int RunPorts(const std::vector<std::string>& words) {
     const std::string folder = args.get("--dev", "/dev");
     const std::vector<std::string> devices = ListSerialDevices(folder);
     for (const std::string& device : devices) std::cout << device << "\n";
+#ifdef _WIN32
+    if (devices.empty()) std::cerr << "No serial port beyond \"COM1:\" to \"COM9:\".\n";
+#else
     if (devices.empty())
         std::cerr << "No USB serial device in " << folder
                   << "; \"COM1:\" to \"COM9:\" name /dev/ttyS0 to /dev/ttyS8.\n";
+#endif
     return 0;
 }

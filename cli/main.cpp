@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Cli.h"
+#include "CliPlatform.h"
 
 namespace {
 
@@ -49,16 +50,18 @@ const Command kCommands[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    UseBinaryStandardStreams();
+    const std::vector<std::string> all = CommandLineWords(argc, argv);
+    if (all.empty()) {
         std::cerr << kUsage;
         return 2;
     }
-    const std::string command = argv[1];
+    const std::string command = all[0];
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
         return 0;
     }
-    std::vector<std::string> words(argv + 2, argv + argc);
+    const std::vector<std::string> words(all.begin() + 1, all.end());
     for (const auto& c : kCommands) {
         if (command != c.name) continue;
         try {

@@ -1,8 +1,5 @@
 #include "NumberText.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -14,6 +11,8 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+
+#include "RealDigits.h"
 
 namespace {
 
@@ -169,19 +168,15 @@ std::optional<Real> Convert(const Mantissa& m, long long exponent, bool negative
     out = std::to_chars(out, buf + sizeof buf, scale).ptr;
 
     Real r = 0;
-    const auto res = std::from_chars(buf, out, r, std::chars_format::general);
+    const auto res = ReadRealDigits(buf, out, r);
     if (res.ec == std::errc::result_out_of_range) {
         // from_chars says out of range for both ends; the magnitude tells which.
         const long long magnitude = scale + static_cast<long long>(kept + (kept < count ? 1 : 0));
         if (magnitude > 0) return std::nullopt;
-        // libstdc++ refuses subnormal results too; glibc reads them, in the C
-        // locale to match the buffer's ".".
-        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-        if (cLocale != static_cast<locale_t>(0)) {
-            *out = '\0';
-            const Real tiny = strtold_l(buf, nullptr, cLocale);
-            if (std::isfinite(tiny)) return tiny == 0 ? (negative ? -Real(0) : Real(0)) : tiny;
-        }
+        // libstdc++ refuses subnormal results too; the C library reads them.
+        *out = '\0';
+        const Real tiny = ReadTinyReal(buf);
+        if (std::isfinite(tiny)) return tiny == 0 ? (negative ? -Real(0) : Real(0)) : tiny;
         return negative ? -Real(0) : Real(0);
     }
     if (res.ec != std::errc() || res.ptr != out || std::isinf(r)) return std::nullopt;
@@ -505,14 +500,4 @@ std::string FormatFixed(Real value, int decimals, char decimalSeparator) {
     std::string text;
     AppendFixed(text, value, decimals, decimalSeparator);
     return text;
-}
-
-char LocaleDecimalSeparator() {
-    const locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0)) return '.';
-    const char* radix = nl_langinfo_l(RADIXCHAR, loc);
-    const char separator =
-        (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') ? radix[0] : '.';
-    freelocale(loc);
-    return separator;
 }

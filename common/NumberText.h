@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "LocaleSettings.h"
+
 // Coordinates are held in extended precision (80-bit on x86-64).
 using Real = long double;
 
@@ -72,8 +74,3 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
 constexpr std::size_t kMaxFixedText = 64;
 constexpr std::size_t kFixedFromTextRoom = 24;
 char* PutFixedFromText(char* out, std::string_view text, int decimals, char decimalSeparator);
-
-// The decimal separator of the user's locale settings (LC_ALL, LC_NUMERIC,
-// LANG), looked up without touching the process locale. "." where the locale
-// names none or names one of more than one byte.
-char LocaleDecimalSeparator();

@@ -3,7 +3,14 @@
 // temporary file in the target's folder, which replaces the target only when
 // Commit() has written and closed it. A failure leaves any earlier file of
 // that name untouched and no temporary file behind.
+//
+// File names are bytes. On POSIX systems they go to the system as they are; on
+// Windows they are read as UTF-8 (as the window and the command line hand them
+// over) and opened with the system's wide-character calls, so that folders and
+// files with Persian names work whatever the ANSI code page.
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -37,12 +44,14 @@ class OutputFile {
 
   private:
     void Flush();
-    [[noreturn]] void Fail(const char* what, int err);
+    // Writes straight to the temporary file. Throws FileError.
+    void WriteOut(const char* data, std::size_t size);
+    [[noreturn]] void Fail(const char* what, const std::string& reason);
 
     std::string m_path;
     std::string m_tempPath;
     std::string m_buffer;
-    int m_fd = -1;
+    std::intptr_t m_file = -1;  // the temporary file: a descriptor or a Windows HANDLE
     bool m_committed = false;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 // The serial port as the link needs it: open by name for exclusive use, line
 // settings, time-outs, read, write, close. SerialPosix.cpp implements it with
-// termios; a Windows implementation with the Win32 comm calls can sit beside it.
+// termios, SerialWin32.cpp with the Win32 comm calls.
 
 #include <atomic>
 #include <cstddef>
@@ -127,5 +127,6 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name,
 
 // The device path that `name` opens on this system. POSIX: "COMn" and "COMn:"
 // (n from 1) give /dev/ttyS(n-1); a name without "/" that names an entry of
-// /dev gives that entry; anything else is the path as typed.
+// /dev gives that entry; anything else is the path as typed. Windows: "COMn"
+// and "COMn:" give \\.\COMn; anything else, \\.\ names too, as typed.
 std::string SerialDevicePath(const std::string& name);

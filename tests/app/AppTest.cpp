@@ -22,12 +22,15 @@
 #include <thread>
 
 #include "AppTestSupport.h"
-#include "InstrumentSim.h"
 #include "RadioGroup.h"
 #include "SerialLink.h"
 #include "TextArea.h"
 #include "UFTotalLink.h"
 #include "UFmain.h"
+
+#ifndef _WIN32
+#include "InstrumentSim.h"
+#endif
 #include "UFrAdvert.h"
 
 namespace {
@@ -407,6 +410,11 @@ TEST_F(WindowTest, ImportFailureKeepsTheLinesBeforeIt) {
 // the name chosen last, also after a cancel, with the extension of the
 // command at hand.
 TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
+#ifdef _WIN32
+    // Under Wine, Qt's own file dialog does not come up offscreen: it stops
+    // on the volume information of Wine's drive Z:.
+    GTEST_SKIP() << "Qt's file dialog under Wine";
+#endif
     link->SetFileDialogs(nullptr);
     link->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
     PutReceived(Fixture("app-point.txt"));
@@ -449,6 +457,8 @@ TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
 }
 
 // ---- the serial link -----------------------------------------------------
+// Against the simulated instrument on a pseudo-terminal: Linux only.
+#ifndef _WIN32
 
 TEST_F(WindowTest, ReceivesADumpIntoTheReceivedLinesAndSavesItRaw) {
     InstrumentSim sim;
@@ -564,5 +574,7 @@ TEST_F(WindowTest, CancellingAReceiveSaysSoUnderThePortMessage) {
     EXPECT_TRUE(link->Panel1->isEnabled());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+#endif
 
 }  // namespace

@@ -14,16 +14,20 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "Dialogs.h"
-#include "InstrumentSim.h"
 #include "TextArea.h"
 #include "UFTotalLink.h"
 #include "UFmain.h"
+
+#ifndef _WIN32
+#include "InstrumentSim.h"
+#endif
 
 inline void EnsureApplication() {
     static int argc = 1;
@@ -64,6 +68,7 @@ class ScriptedDialogs : public FileDialogs {
     }
 };
 
+#ifndef _WIN32
 // Plays `dump` into the line once the window has set the port up.
 class Player {
   public:
@@ -80,6 +85,7 @@ class Player {
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
+#endif
 
 class RecordingBoxes : public MessageBoxes {
   public:
@@ -126,9 +132,10 @@ bool WaitUntil(Predicate done) {
 class TempDir {
   public:
     TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "quorvane-app-XXXXXX").string();
-        m_path = mkdtemp(pattern.data());
+        static std::mt19937_64 random{std::random_device{}()};
+        const auto base = std::filesystem::temp_directory_path();
+        do m_path = base / ("quorvane-app-" + std::to_string(random()));
+        while (!std::filesystem::create_directory(m_path));
     }
     ~TempDir() { std::filesystem::remove_all(m_path); }
     std::string operator/(const std::string& name) const { return (m_path / name).string(); }

@@ -252,6 +252,7 @@ TEST_F(TextAreaTest, LinesAndPointsAreCountedAsTheyChange) {
     EXPECT_EQ(count.points, 1u);
 }
 
+#ifndef _WIN32
 TEST(PortNamesTest, AdaptersByIdFirstThenTheOtherUsbAndAcmDevices) {
     TempDir dev;
     namespace fs = std::filesystem;
@@ -270,5 +271,7 @@ TEST(PortNamesTest, AdaptersByIdFirstThenTheOtherUsbAndAcmDevices) {
     EXPECT_EQ(ListSerialDevices(dev.path().string()), expected);
     EXPECT_TRUE(ListSerialDevices((dev.path() / "missing").string()).empty());
 }
+
+#endif
 
 }  // namespace

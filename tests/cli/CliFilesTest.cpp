@@ -2,13 +2,15 @@
 // the tool run as a separate process.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "OutputFile.h"
+#include "RunProgram.h"
+#include "TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -20,32 +22,25 @@ struct CliRun {
     std::string err;
 };
 
-class CliFiles : public ::testing::Test {
+class CliFiles : public TempFolderTest {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "qv-cli-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-    }
-    void TearDown() override { fs::remove_all(m_dir); }
-
-    std::string P(const std::string& name) const { return (m_dir / name).string(); }
+    std::string P(const std::string& name) const { return Path(name); }
     void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(P(name), bytes); }
     std::string Get(const std::string& name) const { return ReadWholeFile(P(name)); }
 
-    // Runs the tool in the temporary folder with `args` (shell words) and an
-    // optional standard input file.
-    CliRun Cli(const std::string& args, const std::string& stdinFile = "/dev/null") {
-        const std::string cmd = "cd '" + m_dir.string() + "' && LC_ALL=C '" QUORVANE_CLI "' " +
-                                args + " <'" + stdinFile + "' >.out 2>.err";
-        int raw = std::system(cmd.c_str());
-        CliRun run{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Get(".out"), Get(".err")};
+    // Runs the tool in the temporary folder with `args` (words separated by
+    // blanks) and an optional standard input file.
+    CliRun Cli(const std::string& args, const std::string& stdinFile = "") {
+        std::vector<std::string> words;
+        std::istringstream split(args);
+        for (std::string word; split >> word;) words.push_back(word);
+        const ProgramRun program =
+            RunProgram(QUORVANE_CLI, words, m_folder.string(), stdinFile, P(".out"), P(".err"));
+        CliRun run{program.status, Get(".out"), Get(".err")};
         fs::remove(P(".out"));
         fs::remove(P(".err"));
         return run;
     }
-
-    fs::path m_dir;
 };
 
 const char kSdrDump[] =
@@ -128,13 +123,20 @@ TEST_F(CliFiles, ImportAppendsAsToTheReceivedLines) {
     EXPECT_EQ(Get("fresh.txt"), "C3,+00000001.000,+00000002.000,+00000003.000,K,\r\n");
 }
 
+// The start of the system's reason for a missing file.
+#ifdef _WIN32
+#define NO_SUCH_FILE_REASON ""
+#else
+#define NO_SUCH_FILE_REASON "No such file"
+#endif
+
 TEST_F(CliFiles, FailuresAndUsage) {
     const struct {
         const char* args;
         int status;
         const char* errStart;
     } cases[] = {
-        {"coord missing.txt out.txt", 1, "Cannot open file \"missing.txt\": No such file"},
+        {"coord missing.txt out.txt", 1, "Cannot open file \"missing.txt\": " NO_SUCH_FILE_REASON},
         {"coord --instrument nikon dump.txt out.txt", 2, "quorvane-cli coord: unknown instrument"},
         {"coord dump.txt", 2, "quorvane-cli coord: expects 2 file names"},
         {"coord --colour red dump.txt out.txt", 2, "quorvane-cli coord: unknown option --colour"},

@@ -199,6 +199,17 @@ TEST(WriteFixedTest, EveryFourDecimalTextReadsBackToItself) {
     }
 }
 
+// The number text relies on an 80-bit long double (64-bit significand), as
+// GCC and mingw-w64 give on x86-64: with fewer bits (an MSVC build, where it
+// is a double) coordinates would lose digits and files would differ.
+TEST(RealTest, HoldsASixtyFourBitSignificand) {
+    EXPECT_GE(std::numeric_limits<Real>::digits, 64);
+    const Real big = 9223372036854775808.0L;  // 2^63
+    EXPECT_NE(big + 1, big);
+    EXPECT_EQ(FormatFixed(ReadNumber("123456789012345.678", '.'), 3, '.'), "123456789012345.678");
+}
+
+#ifndef _WIN32
 // Environment and a locale folder for LocaleDecimalSeparator, restored after.
 class LocaleSeparatorTest : public testing::Test {
   protected:
@@ -244,5 +255,6 @@ TEST_F(LocaleSeparatorTest, PointForASeparatorOfTwoBytes) {
     setenv("LC_ALL", "ps_AF.UTF-8", 1);
     EXPECT_EQ(LocaleDecimalSeparator(), '.');
 }
+#endif
 
 }  // namespace

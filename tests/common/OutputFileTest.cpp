@@ -1,11 +1,6 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <random>
@@ -15,17 +10,44 @@
 #include "OutputFile.h"
 #include "TestFiles.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
 
 class OutputFileTest : public TempFolderTest {};
 
+// The message of a failure: `what` and the file name, then the system's reason,
+// which is checked where its text is known (POSIX).
+void ExpectFailure(const std::string& message, const std::string& what, const std::string& path,
+                   const std::string& posixReason) {
+    const std::string start = what + " \"" + path + "\": ";
+#ifdef _WIN32
+    (void)posixReason;
+    EXPECT_EQ(message.substr(0, start.size()), start) << message;
+    EXPECT_GT(message.size(), start.size()) << "no reason: " << message;
+#else
+    EXPECT_EQ(message, start + posixReason);
+#endif
+}
+
 TEST_F(OutputFileTest, WritesTheWholeFileAndReplacesAnEarlierOne) {
     const std::string path = Path("a.txt");
     WriteWholeFile(path, "first version, longer\r\n");
-    WriteWholeFile(path, std::string("x\0\xff\r\n", 5));
-    EXPECT_EQ(ReadWholeFile(path), std::string("x\0\xff\r\n", 5));
+    // Bytes as they are: no line end is translated, NUL and 0xFF pass.
+    const std::string bytes("x\0\xff\r\nlf only\n\x1a", 16);
+    WriteWholeFile(path, bytes);
+    EXPECT_EQ(ReadWholeFile(path), bytes);
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"a.txt"});
 }
 
@@ -50,6 +72,7 @@ TEST_F(OutputFileTest, NothingAppearsUntilCommitAndNothingStaysWithout) {
     EXPECT_TRUE(FolderEntries(m_folder).empty());
 }
 
+#ifndef _WIN32
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
     const std::string path = Path("mode.txt");
     WriteWholeFile(path, "old");
@@ -69,6 +92,7 @@ TEST_F(OutputFileTest, WritingThroughALinkReplacesTheLinkedFile) {
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(ReadWholeFile(target), "new");
 }
+#endif
 
 TEST_F(OutputFileTest, AFileThatCannotBeCreatedNamesTheFileAndTheReason) {
     const std::string path = Path("missing-folder/a.txt");
@@ -76,13 +100,13 @@ TEST_F(OutputFileTest, AFileThatCannotBeCreatedNamesTheFileAndTheReason) {
         WriteWholeFile(path, "x");
         FAIL() << "no error";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + path + "\": No such file or directory");
+        ExpectFailure(e.what(), "Cannot create file", path, "No such file or directory");
     }
     EXPECT_THROW(WriteWholeFile(m_folder.string(), "x"), FileError);  // a folder
     EXPECT_THROW(WriteWholeFile("", "x"), FileError);
 }
 
+#ifndef _WIN32
 // A write that fails half-way (here: the file size limit, which holds for
 // root too) leaves the earlier file as it was and no temporary file behind.
 TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileIntact) {
@@ -109,6 +133,7 @@ TEST_F(OutputFileTest, AFailedWriteLeavesTheEarlierFileIntact) {
     EXPECT_EQ(ReadWholeFile(path), "earlier\r\n");
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"coords.txt"});
 }
+#endif
 
 TEST_F(OutputFileTest, ReadingAMissingFileSaysSo) {
     const std::string path = Path("nothing.txt");
@@ -116,11 +141,11 @@ TEST_F(OutputFileTest, ReadingAMissingFileSaysSo) {
         ReadWholeFile(path);
         FAIL() << "no error";
     } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + path + "\": No such file or directory");
+        ExpectFailure(e.what(), "Cannot open file", path, "No such file or directory");
     }
 }
 
+#ifndef _WIN32
 // Bytes of every value, line ends among them, that no shorter period repeats.
 std::string Scrambled(std::size_t size) {
     std::mt19937 random(static_cast<unsigned>(size));
@@ -204,5 +229,59 @@ TEST_F(OutputFileTest, AFileCutShortWhileItIsReadGivesItsStart) {
         EXPECT_TRUE(bytes.compare(0, read.size(), read) == 0) << "round " << round;
     }
 }
+#endif
+
+#ifdef _WIN32
+// File names are UTF-8 on Windows: a Persian folder and file name reach the
+// system as the user typed them, through the wide-character calls.
+TEST_F(OutputFileTest, PersianFolderAndFileNames) {
+    const std::u8string folderName = u8"نقشه";
+    const std::u8string fileName = u8"نقاط.txt";
+    auto bytes = [](const std::u8string& text) {
+        return std::string(reinterpret_cast<const char*>(text.data()), text.size());
+    };
+    // Wide names for the checks, so that no library conversion stands between.
+    const std::wstring wideFolder = m_folder.wstring() + L"\\" + L"نقشه";
+    ASSERT_TRUE(CreateDirectoryW(wideFolder.c_str(), nullptr));
+    // Joined by hand: std::filesystem would read the bytes in the ANSI code page.
+    const std::string path = m_folder.string() + "\\" + bytes(folderName) + "\\" + bytes(fileName);
+
+    WriteWholeFile(path, "first\r\n");
+    WriteWholeFile(path, "P1,1.000,2.000,3.000,,\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "P1,1.000,2.000,3.000,,\r\n");
+    // The system holds the name as typed, and nothing else is left in the folder.
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found{};
+    HANDLE search = FindFirstFileW((wideFolder + L"\\*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        const std::wstring name = found.cFileName;
+        if (name != L"." && name != L"..") names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    EXPECT_EQ(names, std::vector<std::wstring>{L"نقاط.txt"});
+}
+
+// The replace fails while another program holds the file without letting it
+// be deleted: the earlier file stays whole, and no temporary file is left.
+TEST_F(OutputFileTest, AFailedReplaceLeavesTheEarlierFileIntact) {
+    const std::string path = Path("coords.txt");
+    WriteWholeFile(path, "earlier\r\n");
+    HANDLE holder =
+        CreateFileW(fs::path(m_folder / "coords.txt").wstring().c_str(), GENERIC_READ,
+                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    std::string message;
+    try {
+        WriteWholeFile(path, "later\r\n");
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    CloseHandle(holder);
+    ExpectFailure(message, "Cannot replace file", path, "");
+    EXPECT_EQ(ReadWholeFile(path), "earlier\r\n");
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"coords.txt"});
+}
+#endif
 
 }  // namespace

@@ -3,12 +3,12 @@
 // writes, and the fixtures of tests/data.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -44,11 +44,15 @@ inline std::vector<std::string> FolderEntries(const std::filesystem::path& folde
 class TempFolder {
   public:
     explicit TempFolder(const std::string& prefix = "quorvane-files") {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot make a temporary folder " + pattern);
-        m_path = pattern;
+        static std::mt19937_64 random{std::random_device{}()};
+        const std::filesystem::path base = std::filesystem::temp_directory_path();
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path folder = base / (prefix + "-" + std::to_string(random()));
+            // False, without an error, when the name is taken.
+            if (std::filesystem::create_directory(folder)) m_path = folder;
+        }
+        if (m_path.empty())
+            throw std::runtime_error("cannot make a temporary folder in " + base.string());
     }
     ~TempFolder() {
         std::error_code ec;

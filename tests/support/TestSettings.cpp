@@ -8,6 +8,8 @@
 
 namespace {
 
+// Windows keeps Qt's settings in the registry of Wine's own prefix.
+#ifndef _WIN32
 [[maybe_unused]] const bool kSettingsMoved = [] {
     const std::string folder = QUORVANE_TEST_SETTINGS;
     ::setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
@@ -15,5 +17,6 @@ namespace {
     ::setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
     return true;
 }();
+#endif
 
 }  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// What quorvane-cli needs of the system beyond files and ports. Per system:
+// CliPlatformPosix.cpp and CliPlatformWin32.cpp.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The words after the program's name. On Windows they are taken from the
+// wide-character command line and given as UTF-8, the encoding of file names
+// in the program (see OutputFile.h), so that Persian names pass unchanged.
+std::vector<std::string> CommandLineWords(int argc, char** argv);
+
+// Standard input, output and error pass bytes unchanged: on Windows they are
+// switched out of text mode, which would add a CR before every LF.
+void UseBinaryStandardStreams();
+
+// True when standard error is a terminal (a console window on Windows), where
+// a progress line may be redrawn in place.
+bool StandardErrorIsTerminal();
+
+// While it lives, Ctrl-C (and SIGTERM, or closing the console window) sets
+// `flag` instead of ending the tool, so that the port is closed and what
+// arrived is kept.
+class InterruptCancels {
+  public:
+    explicit InterruptCancels(std::atomic<bool>& flag);
+    ~InterruptCancels();
+    InterruptCancels(const InterruptCancels&) = delete;
+    InterruptCancels& operator=(const InterruptCancels&) = delete;
+};
+
+// A file opened for appending (created if missing), or standard output for
+// "-". Each Append reaches the system at once, so that nothing received is
+// lost if the tool is killed. Throws FileError naming the file.
+class AppendFile {
+  public:
+    explicit AppendFile(const std::string& name);
+    ~AppendFile();
+    AppendFile(const AppendFile&) = delete;
+    AppendFile& operator=(const AppendFile&) = delete;
+
+    void Append(std::string_view bytes);
+    void Close();
+
+  private:
+    [[noreturn]] void Fail(const char* what, const std::string& reason);
+
+    std::string m_name;
+    bool m_standardOutput = false;
+    std::intptr_t m_file = -1;  // a descriptor or a Windows HANDLE
+};
+
+// A new private folder for temporary files, and its name. Throws FileError.
+std::string MakeTempFolder();
+// Removes the folder and what it holds; failures are ignored.
+void RemoveTempFolder(const std::string& folder);

@@ -1,0 +1,127 @@
+// windows.h first: the other system headers need its types.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "CliPlatform.h"
+#include "OutputFile.h"
+#include "TextWin32.h"
+
+namespace {
+
+std::atomic<bool>* g_interruptFlag = nullptr;
+
+BOOL WINAPI OnConsoleEvent(DWORD event) {
+    // Ctrl-C, Ctrl-Break and closing the console: ask the work to stop. The
+    // system ends the process itself a few seconds after a close.
+    if (g_interruptFlag == nullptr) return FALSE;
+    g_interruptFlag->store(true);
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
+}
+
+HANDLE AsHandle(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
+
+}  // namespace
+
+std::vector<std::string> CommandLineWords(int, char**) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> words;
+    for (int i = 1; wide != nullptr && i < count; ++i) words.push_back(Utf8FromWide(wide[i]));
+    if (wide != nullptr) LocalFree(wide);
+    return words;
+}
+
+void UseBinaryStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+}
+
+bool StandardErrorIsTerminal() {
+    // A console takes the escape sequences of the progress line once asked to.
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error == INVALID_HANDLE_VALUE || !GetConsoleMode(error, &mode)) return false;
+    return SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+}
+
+InterruptCancels::InterruptCancels(std::atomic<bool>& flag) {
+    g_interruptFlag = &flag;
+    SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+InterruptCancels::~InterruptCancels() {
+    SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    g_interruptFlag = nullptr;
+}
+
+AppendFile::AppendFile(const std::string& name) : m_name(name) {
+    if (name == "-") {
+        m_standardOutput = true;
+        m_file = reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE));
+        return;
+    }
+    HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) Fail("Cannot open file", SystemMessage(GetLastError()));
+    m_file = reinterpret_cast<std::intptr_t>(file);
+}
+
+AppendFile::~AppendFile() {
+    if (m_file != -1 && !m_standardOutput) CloseHandle(AsHandle(m_file));
+}
+
+void AppendFile::Append(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD part =
+            bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
+        DWORD written = 0;
+        if (!WriteFile(AsHandle(m_file), bytes.data(), part, &written, nullptr))
+            Fail("Cannot write file", SystemMessage(GetLastError()));
+        if (written == 0) Fail("Cannot write file", SystemMessage(ERROR_WRITE_FAULT));
+        bytes.remove_prefix(written);
+    }
+}
+
+void AppendFile::Close() {
+    if (m_file != -1 && !m_standardOutput && !CloseHandle(AsHandle(m_file))) {
+        m_file = -1;
+        Fail("Cannot write file", SystemMessage(GetLastError()));
+    }
+    m_file = -1;
+}
+
+void AppendFile::Fail(const char* what, const std::string& reason) {
+    throw FileError(std::string(what) + " \"" + (m_standardOutput ? "standard output" : m_name) +
+                    "\": " + reason);
+}
+
+std::string MakeTempFolder() {
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    if (length == 0 || length > MAX_PATH)
+        throw FileError("Cannot create a temporary folder for \"-\"");
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::wstring folder =
+            std::wstring(temp, length) + L"quorvane-cli." + std::to_wstring(random());
+        if (CreateDirectoryW(folder.c_str(), nullptr)) return Utf8FromWide(folder);
+        if (GetLastError() != ERROR_ALREADY_EXISTS) break;
+    }
+    throw FileError("Cannot create a temporary folder for \"-\"");
+}
+
+void RemoveTempFolder(const std::string& folder) {
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::path(WideFromUtf8(folder)), ec);
+}

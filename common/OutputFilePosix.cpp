@@ -1,0 +1,164 @@
+// OutputFile on POSIX: open(), write(), fsync() and rename().
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+
+#include "OutputFile.h"
+
+namespace {
+
+std::string Describe(const char* what, const std::string& path, int err) {
+    return std::string(what) + " \"" + path + "\": " + std::strerror(err);
+}
+
+// Replacing a link must replace the file it points to, not the link itself.
+std::string ResolveLinks(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_symlink(path, ec)) {
+        auto target = std::filesystem::weakly_canonical(path, ec);
+        if (!ec) return target.string();
+    }
+    return path;
+}
+
+std::string TempPathFor(const std::string& path, unsigned attempt) {
+    static std::atomic<unsigned> counter{0};
+    std::filesystem::path target(path);
+    std::string name = "." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                       "-" + std::to_string(counter++) + "-" + std::to_string(attempt);
+    return (target.parent_path() / name).string();
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size, int& err) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start the writeback now, without waiting, so that it runs while the
+    // rest is made and the fsync of Commit finds little left to write. A
+    // failure here shows again at that fsync.
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+    return true;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(std::string path) : m_path(ResolveLinks(path)) {
+    if (m_path.empty()) throw FileError("Cannot create file \"\": no file name given");
+    struct stat old {};
+    const bool replacing = ::stat(m_path.c_str(), &old) == 0;
+    if (replacing && S_ISDIR(old.st_mode)) Fail("Cannot create file", std::strerror(EISDIR));
+    int fd = -1;
+    for (unsigned attempt = 0; fd < 0; ++attempt) {
+        m_tempPath = TempPathFor(m_path, attempt);
+        fd = ::open(m_tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && (errno != EEXIST || attempt > 100)) {
+            int err = errno;
+            m_tempPath.clear();
+            Fail("Cannot create file", std::strerror(err));
+        }
+    }
+    m_file = fd;
+    // A replaced file keeps its permissions.
+    if (replacing && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
+}
+
+OutputFile::~OutputFile() {
+    if (m_file >= 0) ::close(static_cast<int>(m_file));
+    if (!m_committed && !m_tempPath.empty()) ::unlink(m_tempPath.c_str());
+}
+
+void OutputFile::WriteOut(const char* data, std::size_t size) {
+    if (m_file < 0) Fail("Cannot write file", std::strerror(EBADF));
+    int err = 0;
+    if (!WriteAll(static_cast<int>(m_file), data, size, err))
+        Fail("Cannot write file", std::strerror(err));
+}
+
+void OutputFile::Commit() {
+    Flush();
+    const int fd = static_cast<int>(m_file);
+    // A full disk may only show when the data reaches it.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        Fail("Cannot write file", std::strerror(errno));
+    m_file = -1;
+    if (::close(fd) != 0) Fail("Cannot write file", std::strerror(errno));
+    if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
+        Fail("Cannot replace file", std::strerror(errno));
+    m_committed = true;
+}
+
+namespace {
+
+constexpr std::size_t kReadBlock = 8 << 20;
+
+// A fresh buffer costs the kernel a fault per 4 KiB page it first touches,
+// as much as the copy itself for a large dump; 2 MiB pages where they fit
+// halve the time of reading one.
+void PreferLargePages(char* data, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::uintptr_t kLargePage = 2 << 20;
+    if (size < 2 * kLargePage) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
+    const std::uintptr_t end = (start + size) & ~(kLargePage - 1);
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileError(Describe("Cannot open file", path, errno));
+    // Closed also when the string cannot be had.
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+        throw FileError(Describe("Cannot open file", path, EISDIR));
+    // Read straight into the string. The size from fstat is only a guess (a
+    // pipe has none, a file may grow or shrink while it is read): the byte
+    // past it shows a file that has grown, and read() says where it ends.
+    std::size_t capacity = 1 << 16;
+    if (S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size) + 1;
+    std::string text;
+    text.reserve(capacity);
+    PreferLargePages(text.data(), text.capacity());
+    text.resize(capacity);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == text.size()) text.resize(text.size() * 2);
+        ssize_t n = ::read(fd, text.data() + size, std::min(kReadBlock, text.size() - size));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw FileError(Describe("Cannot read file", path, errno));
+        }
+        if (n == 0) break;
+        size += static_cast<std::size_t>(n);
+    }
+    text.resize(size);
+    return text;
+}

@@ -1,0 +1,368 @@
+// SerialPort on Windows: the Win32 comm calls on a handle opened for
+// overlapped I/O, so that every wait is cut into slices in which the cancel
+// flag is seen. The line's own time-outs (COMMTIMEOUTS) still decide when a
+// read ends, as they do for a synchronous read.
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+
+#include "SerialPort.h"
+#include "TextWin32.h"
+
+namespace {
+
+constexpr std::size_t kMaxPortNameLength = 80;
+// Waits are cut into slices this long so that a cancel flag is seen soon.
+constexpr DWORD kCancelSliceMs = 50;
+// How often the wait for a first byte with a bound of its own looks at the queue.
+constexpr DWORD kQueuePollMs = 10;
+
+using Clock = std::chrono::steady_clock;
+
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+// The errors with which a read or write ends when a USB adapter is pulled
+// out or the driver has dropped the device.
+bool DeviceGone(DWORD error) {
+    switch (error) {
+        case ERROR_DEVICE_REMOVED:
+        case ERROR_DEVICE_NOT_CONNECTED:
+        case ERROR_BAD_COMMAND:
+        case ERROR_GEN_FAILURE:
+        case ERROR_NOT_READY:
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_ACCESS_DENIED:
+        case ERROR_INVALID_HANDLE:
+        case ERROR_BROKEN_PIPE:
+        case ERROR_HANDLE_EOF:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// "COM" and one to nine digits without a leading zero, any case, an optional ":".
+bool IsComName(const std::string& name, std::string& number) {
+    if (name.size() < 4) return false;
+    auto upper = [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    };
+    if (upper(name[0]) != 'C' || upper(name[1]) != 'O' || upper(name[2]) != 'M') return false;
+    std::string digits = name.substr(3);
+    if (!digits.empty() && digits.back() == ':') digits.pop_back();
+    const bool allDigits =
+        !digits.empty() && digits.size() <= 9 && digits[0] != '0' &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!allDigits) return false;
+    number = digits;
+    return true;
+}
+
+class SerialWin32 final : public SerialPort {
+  public:
+    SerialWin32(HANDLE handle, bool isComm) : m_handle(handle), m_isComm(isComm) {
+        m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (m_isComm) GetCommTimeouts(m_handle, &m_commTimeouts);
+    }
+    ~SerialWin32() override { Close(); }
+
+    bool IsSerialDevice() const override { return m_isComm; }
+
+    bool GetLineSettings(SerialLineSettings& s) override {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        if (!m_isComm || !GetCommState(m_handle, &dcb)) return false;
+        s = FromDcb(dcb);
+        return true;
+    }
+
+    bool SetLineSettings(const SerialLineSettings& s) override {
+        DCB dcb{};
+        dcb.DCBlength = sizeof dcb;
+        if (!m_isComm || !GetCommState(m_handle, &dcb)) return false;
+        dcb.BaudRate = s.BaudRate;
+        dcb.ByteSize = s.ByteSize;
+        dcb.StopBits = s.StopBits == 2 ? TWOSTOPBITS : s.StopBits == 1 ? ONE5STOPBITS : ONESTOPBIT;
+        // Parity and flow control are changed only where the caller asks for
+        // something other than what the port has: every other field of the
+        // port's record (DTR, XON limits, special characters) stays.
+        const SerialLineSettings now = FromDcb(dcb);
+        if (s.ParityEnabled != now.ParityEnabled || s.ParityOdd != now.ParityOdd ||
+            s.ParityMarkSpace != now.ParityMarkSpace) {
+            dcb.Parity = !s.ParityEnabled    ? NOPARITY
+                         : s.ParityMarkSpace ? (s.ParityOdd ? MARKPARITY : SPACEPARITY)
+                         : s.ParityOdd       ? ODDPARITY
+                                             : EVENPARITY;
+            dcb.fParity = s.ParityEnabled ? TRUE : FALSE;
+        }
+        if (s.RtsCtsFlow != now.RtsCtsFlow) {
+            dcb.fOutxCtsFlow = s.RtsCtsFlow ? TRUE : FALSE;
+            dcb.fRtsControl = s.RtsCtsFlow ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
+        }
+        if (s.XonXoffOut != now.XonXoffOut) dcb.fOutX = s.XonXoffOut ? TRUE : FALSE;
+        if (s.XonXoffIn != now.XonXoffIn) dcb.fInX = s.XonXoffIn ? TRUE : FALSE;
+        dcb.fBinary = TRUE;  // Windows supports no other mode
+        return SetCommState(m_handle, &dcb) != 0;
+    }
+
+    bool GetTimeouts(SerialTimeouts& timeouts) override {
+        if (!m_isComm || !GetCommTimeouts(m_handle, &m_commTimeouts)) return false;
+        timeouts.ReadIntervalTimeout = m_commTimeouts.ReadIntervalTimeout;
+        timeouts.WriteTotalTimeoutConstant = m_commTimeouts.WriteTotalTimeoutConstant;
+        timeouts.ReadFirstByteTimeout = m_firstByteTimeout;
+        return true;
+    }
+
+    // The read interval and the write time-out go to the port; the port's
+    // total read time-outs and write multiplier stay as it had them. The
+    // first-byte bound is kept here: Windows has no time-out of that kind.
+    bool SetTimeouts(const SerialTimeouts& timeouts) override {
+        if (!m_isComm) return false;
+        m_firstByteTimeout = timeouts.ReadFirstByteTimeout;
+        COMMTIMEOUTS t = m_commTimeouts;
+        t.ReadIntervalTimeout = timeouts.ReadIntervalTimeout;
+        t.WriteTotalTimeoutConstant = timeouts.WriteTotalTimeoutConstant;
+        if (!SetCommTimeouts(m_handle, &t)) return false;
+        m_commTimeouts = t;
+        return true;
+    }
+
+    SerialTransfer Read(char* buffer, std::size_t size, const std::atomic<bool>* cancel) override {
+        SerialTransfer r;
+        if (m_handle == INVALID_HANDLE_VALUE)
+            return Broke(r, SerialEnd::Failed, "the port is closed");
+        if (!m_isComm) return ReadFromFile(buffer, size, cancel);
+        if (m_firstByteTimeout != 0) {
+            // Wait for a byte in the driver's queue; the read below then
+            // starts with it, and its interval time-out bounds the rest.
+            const auto deadline = Clock::now() + std::chrono::milliseconds(m_firstByteTimeout);
+            for (;;) {
+                if (Cancelled(cancel)) {
+                    r.end = SerialEnd::Cancelled;
+                    return r;
+                }
+                DWORD errors = 0;
+                COMSTAT status{};
+                if (!ClearCommError(m_handle, &errors, &status)) {
+                    const DWORD error = GetLastError();
+                    return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed,
+                                 Reason(error));
+                }
+                if (status.cbInQue > 0) break;
+                if (Clock::now() >= deadline) {
+                    r.end = SerialEnd::Silence;
+                    return r;
+                }
+                Sleep(kQueuePollMs);
+            }
+        }
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+        DWORD got = 0;
+        DWORD error = 0;
+        const Outcome outcome = Transfer(false, buffer, want, cancel, got, error);
+        r.count = got;
+        if (outcome == Outcome::Cancelled) {
+            r.end = SerialEnd::Cancelled;
+            return r;
+        }
+        if (outcome == Outcome::Failed)
+            return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed, Reason(error));
+        if (got == size) {
+            r.end = SerialEnd::Done;
+            return r;
+        }
+        // A line that goes away ends the pending read early with what had
+        // come; the port's state tells that from the silence of the time-out.
+        DWORD errors = 0;
+        COMSTAT status{};
+        if (!ClearCommError(m_handle, &errors, &status)) {
+            const DWORD stateError = GetLastError();
+            if (DeviceGone(stateError)) return Broke(r, SerialEnd::Gone, Reason(stateError));
+        }
+        r.end = SerialEnd::Silence;
+        return r;
+    }
+
+    SerialTransfer Write(const char* bytes, std::size_t count,
+                         const std::atomic<bool>* cancel) override {
+        SerialTransfer r;
+        if (m_handle == INVALID_HANDLE_VALUE)
+            return Broke(r, SerialEnd::Failed, "the port is closed");
+        while (r.count < count) {
+            if (Cancelled(cancel)) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - r.count, 1u << 30));
+            DWORD put = 0;
+            DWORD error = 0;
+            const Outcome outcome =
+                Transfer(true, const_cast<char*>(bytes + r.count), want, cancel, put, error);
+            r.count += put;
+            if (outcome == Outcome::Cancelled) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            if (outcome == Outcome::Failed)
+                return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed,
+                             Reason(error));
+            // A comm port's write ends short only when its write time-out ran out.
+            if (put < want && m_isComm)
+                return Broke(r, SerialEnd::Stalled, "the line did not take the data in time");
+            if (put == 0) return Broke(r, SerialEnd::Failed, Reason(ERROR_WRITE_FAULT));
+        }
+        r.end = SerialEnd::Done;
+        return r;
+    }
+
+    void Close() override {
+        if (m_handle != INVALID_HANDLE_VALUE) {
+            CancelIoEx(m_handle, nullptr);
+            CloseHandle(m_handle);
+            m_handle = INVALID_HANDLE_VALUE;
+        }
+        if (m_event != nullptr) {
+            CloseHandle(m_event);
+            m_event = nullptr;
+        }
+    }
+
+  private:
+    enum class Outcome { Completed, Cancelled, Failed };
+
+    static SerialLineSettings FromDcb(const DCB& dcb) {
+        SerialLineSettings s;
+        s.BaudRate = dcb.BaudRate;
+        s.ByteSize = dcb.ByteSize;
+        s.StopBits = dcb.StopBits == TWOSTOPBITS ? 2 : dcb.StopBits == ONE5STOPBITS ? 1 : 0;
+        s.ParityEnabled = dcb.Parity != NOPARITY;
+        s.ParityOdd = dcb.Parity == ODDPARITY || dcb.Parity == MARKPARITY;
+        s.ParityMarkSpace = dcb.Parity == MARKPARITY || dcb.Parity == SPACEPARITY;
+        s.RtsCtsFlow = dcb.fOutxCtsFlow != 0;
+        s.XonXoffOut = dcb.fOutX != 0;
+        s.XonXoffIn = dcb.fInX != 0;
+        return s;
+    }
+
+    static SerialTransfer Broke(SerialTransfer r, SerialEnd end, std::string reason) {
+        r.end = end;
+        r.reason = std::move(reason);
+        return r;
+    }
+
+    static std::string Reason(DWORD error) {
+        if (DeviceGone(error)) return "the device has gone (" + SystemMessage(error) + ")";
+        return SystemMessage(error);
+    }
+
+    // One overlapped ReadFile or WriteFile, waited for in slices. On a file
+    // (no comm port) the position is kept here, as overlapped handles have none.
+    Outcome Transfer(bool write, char* data, DWORD size, const std::atomic<bool>* cancel,
+                     DWORD& done, DWORD& error) {
+        OVERLAPPED ov{};
+        ov.hEvent = m_event;
+        ov.Offset = static_cast<DWORD>(m_filePosition);
+        ov.OffsetHigh = static_cast<DWORD>(m_filePosition >> 32);
+        ResetEvent(m_event);
+        done = 0;
+        const BOOL started = write ? WriteFile(m_handle, data, size, nullptr, &ov)
+                                   : ReadFile(m_handle, data, size, nullptr, &ov);
+        if (!started && GetLastError() != ERROR_IO_PENDING) {
+            error = GetLastError();
+            if (!write && error == ERROR_HANDLE_EOF && !m_isComm) return Outcome::Completed;
+            return Outcome::Failed;
+        }
+        bool cancelled = false;
+        while (WaitForSingleObject(m_event, kCancelSliceMs) == WAIT_TIMEOUT) {
+            if (Cancelled(cancel)) {
+                CancelIoEx(m_handle, &ov);
+                cancelled = true;
+                break;
+            }
+        }
+        // Also after a cancel: the bytes moved so far are counted, and the
+        // OVERLAPPED record must outlive the operation.
+        const BOOL ok = GetOverlappedResult(m_handle, &ov, &done, TRUE);
+        if (!m_isComm) m_filePosition += done;
+        if (ok) return Outcome::Completed;
+        error = GetLastError();
+        if (error == ERROR_OPERATION_ABORTED && cancelled) return Outcome::Cancelled;
+        if (!write && error == ERROR_HANDLE_EOF && !m_isComm) return Outcome::Completed;
+        return Outcome::Failed;
+    }
+
+    // A file read in place of a port: as much as the buffer holds, so that a
+    // dump saved earlier is replayed in the same chunks.
+    SerialTransfer ReadFromFile(char* buffer, std::size_t size, const std::atomic<bool>* cancel) {
+        SerialTransfer r;
+        while (r.count < size) {
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size - r.count, 1u << 30));
+            DWORD got = 0;
+            DWORD error = 0;
+            const Outcome outcome = Transfer(false, buffer + r.count, want, cancel, got, error);
+            r.count += got;
+            if (outcome == Outcome::Cancelled) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            if (outcome == Outcome::Failed) return Broke(r, SerialEnd::Failed, Reason(error));
+            if (got == 0) {
+                r.end = SerialEnd::EndOfFile;
+                return r;
+            }
+        }
+        r.end = SerialEnd::Done;
+        return r;
+    }
+
+    HANDLE m_handle;
+    HANDLE m_event = nullptr;
+    bool m_isComm;
+    COMMTIMEOUTS m_commTimeouts{};
+    std::uint32_t m_firstByteTimeout = 0;
+    std::uint64_t m_filePosition = 0;
+};
+
+}  // namespace
+
+std::string SerialDevicePath(const std::string& name) {
+    if (name.rfind("\\\\.\\", 0) == 0) return name;
+    std::string number;
+    // "COM10" and above open only through the device namespace; "COM1:" is
+    // the port box's way of writing COM1.
+    if (IsComName(name, number)) return "\\\\.\\COM" + number;
+    return name;
+}
+
+std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFailure* failure) {
+    auto fail = [failure](std::string why) -> std::unique_ptr<SerialPort> {
+        if (failure) failure->reason = std::move(why);
+        return nullptr;
+    };
+    if (name.empty()) return fail("no port name given");
+    if (name.size() > kMaxPortNameLength) return fail("the port name is longer than 80 characters");
+    if (name.find('\0') != std::string::npos) return fail("the port name holds a NUL character");
+
+    const std::string path = SerialDevicePath(name);
+    // Share mode 0: no other program may open the port while we hold it.
+    HANDLE handle =
+        CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        const bool isPort = path.rfind("\\\\.\\COM", 0) == 0;
+        // A port another program has open is refused as access denied.
+        if (error == ERROR_SHARING_VIOLATION || (isPort && error == ERROR_ACCESS_DENIED))
+            return fail("held by another program");
+        return fail(SystemMessage(error));
+    }
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    const bool isComm = GetFileType(handle) == FILE_TYPE_CHAR && GetCommState(handle, &dcb);
+    return std::make_unique<SerialWin32>(handle, isComm);
+}

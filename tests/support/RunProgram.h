@@ -1,0 +1,91 @@
+#pragma once
+// Runs a program of the build as a separate process, as a user would from a
+// shell, on POSIX systems and on Windows (under Wine too): no shell between.
+
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+struct ProgramRun {
+    int status = -1;  // the exit status; -1 when it could not run or did not exit
+};
+
+// Runs `program` with `args` in `folder`, standard input from `stdinFile`
+// (empty: none), standard output and error into the files `outFile` and
+// `errFile` (created or replaced). POSIX: LC_ALL=C, so that the locale's
+// decimal separator is ".". Waits for it to end.
+inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                             const std::string& folder, const std::string& stdinFile,
+                             const std::string& outFile, const std::string& errFile) {
+    ProgramRun run;
+#ifdef _WIN32
+    auto wide = [](const std::string& text) {
+        const int size = static_cast<int>(text.size());
+        std::wstring w(static_cast<std::size_t>(
+                           MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
+                       L'\0');
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, w.data(), static_cast<int>(w.size()));
+        return w;
+    };
+    std::wstring commandLine = L"\"" + wide(program) + L"\"";
+    for (const std::string& arg : args) commandLine += L" \"" + wide(arg) + L"\"";
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const std::wstring in = stdinFile.empty() ? L"NUL" : wide(stdinFile);
+    HANDLE input = CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE output = CreateFileW(wide(outFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE error = CreateFileW(wide(errFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = error;
+    PROCESS_INFORMATION process{};
+    if (input != INVALID_HANDLE_VALUE && output != INVALID_HANDLE_VALUE &&
+        error != INVALID_HANDLE_VALUE &&
+        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       wide(folder).c_str(), &startup, &process)) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD code = 0;
+        if (GetExitCodeProcess(process.hProcess, &code)) run.status = static_cast<int>(code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    for (HANDLE h : {input, output, error})
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+#else
+    const pid_t child = fork();
+    if (child == 0) {
+        auto redirect = [](const std::string& path, int flags, int target) {
+            const int fd = ::open(path.c_str(), flags, 0666);
+            if (fd < 0 || dup2(fd, target) < 0) _exit(127);
+            ::close(fd);
+        };
+        if (chdir(folder.c_str()) != 0) _exit(127);
+        redirect(stdinFile.empty() ? "/dev/null" : stdinFile, O_RDONLY, 0);
+        redirect(outFile, O_WRONLY | O_CREAT | O_TRUNC, 1);
+        redirect(errFile, O_WRONLY | O_CREAT | O_TRUNC, 2);
+        setenv("LC_ALL", "C", 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    int raw = 0;
+    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw))
+        run.status = WEXITSTATUS(raw);
+#endif
+    return run;
+}
