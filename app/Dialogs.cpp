@@ -1,15 +1,27 @@
 #include "Dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+
+QString WithSuffix(const QString& fileName, const QString& suffix) {
+    const QFileInfo info(fileName);
+    if (suffix.isEmpty() || info.fileName().isEmpty()) return fileName;
+    const QString base = info.suffix().isEmpty() || info.completeBaseName().isEmpty()
+                             ? info.fileName()
+                             : info.completeBaseName();
+    return info.dir().filePath(base + QLatin1Char('.') + suffix);
+}
 
 std::optional<QString> WidgetFileDialogs::AskSaveFileName(const QString& defaultSuffix,
                                                           const QString& filter) {
     m_save.setDefaultSuffix(defaultSuffix);
     m_save.setNameFilter(filter);
-    // Offer the last chosen name again, folder and extension included; after a
-    // cancel too, since the dialog may have wandered elsewhere meanwhile.
-    if (!m_lastSaveName.isEmpty()) m_save.selectFile(m_lastSaveName);
+    // Offer the last chosen name again, folder included, after a cancel too,
+    // since the dialog may have wandered elsewhere meanwhile; but with this
+    // command's extension, so that Enter does not put a drawing in place of
+    // the coordinate file of the same name.
+    if (!m_lastSaveName.isEmpty()) m_save.selectFile(WithSuffix(m_lastSaveName, defaultSuffix));
     if (m_save.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = m_save.selectedFiles();
     if (chosen.isEmpty() || chosen.front().isEmpty()) return std::nullopt;

@@ -12,7 +12,9 @@ class FileDialogs {
   public:
     virtual ~FileDialogs() = default;
     // A file name to save to, or nullopt when the operator cancels. The dialog
-    // offers the name chosen last time, by any save command.
+    // offers the name chosen last time, by any save command, with
+    // `defaultSuffix` in place of its extension, and asks before it lets an
+    // existing file be chosen.
     virtual std::optional<QString> AskSaveFileName(const QString& defaultSuffix,
                                                    const QString& filter) = 0;
     // A file to read, or nullopt when the operator cancels.
@@ -57,6 +59,10 @@ class WidgetMessageBoxes : public MessageBoxes {
   private:
     QWidget& m_parent;
 };
+
+// `fileName` with its extension (the part after the last dot of its last
+// part) replaced by `suffix`, or `suffix` added where it has none.
+QString WithSuffix(const QString& fileName, const QString& suffix);
 
 // The title of every message and error box.
 inline const QString kMessageTitle = QStringLiteral("Quorvane");

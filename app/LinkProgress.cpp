@@ -102,17 +102,9 @@ LinkOutcome LinkProgress::Receive(const LinkSettings& settings, const std::strin
         received += chunk.size();
     };
     LinkOutcome outcome;
-    // A whole dump in the undo history would double its memory.
-    area.setUndoRedoEnabled(false);
-    try {
-        Run([&] { outcome = ReceiveDump(settings, timeOutText, onChunk, &cancel); },
-            [&] { return FromBytes(ReceiveProgressText(settings.PortName, received.load())); },
-            cancel, drain);
-    } catch (...) {
-        area.setUndoRedoEnabled(true);
-        throw;
-    }
-    area.setUndoRedoEnabled(true);
+    Run([&] { outcome = ReceiveDump(settings, timeOutText, onChunk, &cancel); },
+        [&] { return FromBytes(ReceiveProgressText(settings.PortName, received.load())); }, cancel,
+        drain);
     return outcome;
 }
 

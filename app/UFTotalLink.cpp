@@ -2,19 +2,24 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "CodePage.h"
 #include "FileCommands.h"
 #include "LinkProgress.h"
+#include "MapView.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PortNames.h"
@@ -25,10 +30,32 @@
 
 namespace {
 
+constexpr int kStatusDelayMs = 250;
+
+// "1 line", "2 lines".
+QString CountText(std::size_t count, const QString& noun) {
+    return QStringLiteral("%1 %2%3").arg(count).arg(noun,
+                                                    count == 1 ? QString() : QStringLiteral("s"));
+}
+
 const QString kReceivedLines = QStringLiteral("received lines");
 
+// Fixed pitch, so that the 16-character columns of a dump line up.
+QFont TextAreaFont(int pixelSize) {
+#ifdef _WIN32
+    QFont font(QStringLiteral("Courier New"));
+#else
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+#endif
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
 QPlainTextEdit* MakeTextArea(QWidget* parent, bool wraps) {
-    auto* area = new QPlainTextEdit(parent);
+    auto* area = new ByteTextArea(parent);
+    area->setFont(TextAreaFont(QFontInfo(parent->font()).pixelSize()));
     area->setLineWrapMode(wraps ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     area->setVerticalScrollBarPolicy(wraps ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     // No horizontal bar: the view still follows the caret sideways.
@@ -59,7 +86,6 @@ TFTotalLink::TFTotalLink(QWidget* parent) : QFrame(parent) {
     SaveDialog1 = new QFileDialog(this);
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
-    SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite);
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
@@ -67,6 +93,7 @@ TFTotalLink::TFTotalLink(QWidget* parent) : QFrame(parent) {
     m_ownBoxes = std::make_unique<WidgetMessageBoxes>(*this);
     m_dialogs = m_ownDialogs.get();
     m_boxes = m_ownBoxes.get();
+    SetAreaCodePage(SystemCodePage());
 
     BuildCommandPanel();
     BuildPages();
@@ -136,6 +163,9 @@ void TFTotalLink::BuildCommandPanel() {
     LTimeOut = new QLabel(QStringLiteral("TimeOut:"), Panel1);
     LTimeOut->move(296, 8);
     LTimeOut->adjustSize();  // as wide as its caption in the font at hand
+    // The panel never gets narrower than its controls reach, so that the
+    // advertisement panel never covers them.
+    Panel1->setMinimumWidth(kCommandPanelWidth);
 
     connect(Button1, &QPushButton::clicked, this, &TFTotalLink::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFTotalLink::Button2Click);
@@ -154,12 +184,28 @@ void TFTotalLink::BuildPages() {
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet1, QStringLiteral("دريافت"));
     PageControl1->addTab(TabSheet2, QStringLiteral("ارسال"));
+    TabSheet3 = new QWidget;
+    PageControl1->addTab(TabSheet3, QStringLiteral("نقشه"));
     PageControl1->setCurrentIndex(0);
 
     Memo1 = MakeTextArea(TabSheet1, false);
+    LReceivedStatus = new QLabel(TabSheet1);
+    LReceivedStatus->setContentsMargins(3, 1, 3, 1);
     auto* receiveLayout = new QVBoxLayout(TabSheet1);
     receiveLayout->setContentsMargins(0, 0, 0, 0);
-    receiveLayout->addWidget(Memo1);
+    receiveLayout->setSpacing(0);
+    receiveLayout->addWidget(Memo1, 1);
+    receiveLayout->addWidget(LReceivedStatus);
+
+    // Counted at most every so often, never per keystroke: each count reads
+    // only the lines changed since the last one, but walks them all.
+    m_statusTimer = new QTimer(this);
+    m_statusTimer->setSingleShot(true);
+    m_statusTimer->setInterval(kStatusDelayMs);
+    connect(m_statusTimer, &QTimer::timeout, this, &TFTotalLink::UpdateReceivedStatus);
+    connect(Memo1, &QPlainTextEdit::textChanged, this, &TFTotalLink::ScheduleReceivedStatus);
+    connect(RadioGrInstrument, &TRadioGroup::Clicked, this, &TFTotalLink::ScheduleReceivedStatus);
+    UpdateReceivedStatus();
 
     mStarter = MakeTextArea(TabSheet2, false);
     mStarter->setFixedHeight(86);
@@ -173,9 +219,42 @@ void TFTotalLink::BuildPages() {
     sendLayout->addWidget(Memo2, 1);
     sendLayout->addWidget(mEnder);
 
-    mStarter->setPlainText(BytesToAreaText(DefaultUploadHeader()));
-    Memo2->setPlainText(BytesToAreaText(DefaultUploadLines()));
-    mEnder->setPlainText(BytesToAreaText(DefaultUploadTrailer()));
+    SetAreaBytes(*mStarter, DefaultUploadHeader());
+    SetAreaBytes(*Memo2, DefaultUploadLines());
+    SetAreaBytes(*mEnder, DefaultUploadTrailer());
+    for (QPlainTextEdit* area : {Memo1, mStarter, Memo2, mEnder})
+        area->document()->clearUndoRedoStacks();
+
+    MapView1 = new MapView(TabSheet3);
+    auto* mapLayout = new QVBoxLayout(TabSheet3);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    mapLayout->addWidget(MapView1);
+    MapView1->SetSource([this] {
+        return MapSource{ReceivedBytes(QStringLiteral("drawn")),
+                         static_cast<InstrumentKind>(RadioGrInstrument->ItemIndex())};
+    });
+    connect(Memo1, &QPlainTextEdit::textChanged, MapView1, &MapView::MarkStale);
+    connect(RadioGrInstrument, &TRadioGroup::Clicked, MapView1, &MapView::MarkStale);
+}
+
+void TFTotalLink::ScheduleReceivedStatus() {
+    if (!m_statusTimer->isActive()) m_statusTimer->start();
+}
+
+void TFTotalLink::UpdateReceivedStatus() {
+    m_statusTimer->stop();
+    const int index = RadioGrInstrument->ItemIndex();
+    if (index < 0 || index >= RadioGrInstrument->Count()) {
+        const AreaCount count = CountAreaPoints(*Memo1, InstrumentKind::Sokkia, '.');
+        LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")));
+        return;
+    }
+    const AreaCount count =
+        CountAreaPoints(*Memo1, static_cast<InstrumentKind>(index), LocaleDecimalSeparator());
+    LReceivedStatus->setText(QStringLiteral("%1, %2 (%3)")
+                                 .arg(CountText(count.lines, QStringLiteral("line")),
+                                      CountText(count.points, QStringLiteral("point")),
+                                      RadioGrInstrument->Button(index)->text()));
 }
 
 QStringList TFTotalLink::PortItems() {
@@ -193,7 +272,7 @@ void TFTotalLink::SetMessageBoxes(MessageBoxes* boxes) {
     m_boxes = boxes ? boxes : m_ownBoxes.get();
 }
 
-void TFTotalLink::RunCommand(const std::function<void()>& command) {
+void TFTotalLink::RunCommand(const std::function<void()>& command, const QString& numbersFrom) {
     QString message;
     try {
         command();
@@ -201,9 +280,12 @@ void TFTotalLink::RunCommand(const std::function<void()>& command) {
     } catch (const NotANumber& e) {
         // The number text comes from a text area or a file: 8-bit text, which
         // may hold a NUL byte that a message box would end at.
-        const std::string& bytes = e.message();
-        message = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        message = BytesToAreaText(e.message());
         message.replace(QChar(0), QChar(0x2400));
+        if (e.lineIndex() && !numbersFrom.isEmpty())
+            message += QStringLiteral("\nLine %1 of %2.").arg(*e.lineIndex() + 1).arg(numbersFrom);
+    } catch (const InvalidTimeOut& e) {
+        message = QString::fromUtf8(e.what()) + QStringLiteral("\nIn the TimeOut box.");
     } catch (const std::exception& e) {
         message = QString::fromUtf8(e.what());
     }
@@ -259,35 +341,39 @@ void TFTotalLink::RadioGrInstrumentClick() {
 }
 
 void TFTotalLink::Button5Click() {
-    RunCommand([&] {
-        const std::optional<QString> fileName = m_dialogs->AskOpenFileName();
-        if (!fileName) return;
-        std::vector<std::string> lines;
-        try {
-            ReadAutocogoFile(FileNameBytes(*fileName), LocaleDecimalSeparator(), lines);
-        } catch (...) {
-            // The lines read before the failing one stay.
+    const std::optional<QString> fileName = m_dialogs->AskOpenFileName();
+    if (!fileName) return;
+    RunCommand(
+        [&] {
+            std::vector<std::string> lines;
+            try {
+                ReadAutocogoFile(FileNameBytes(*fileName), LocaleDecimalSeparator(), lines);
+            } catch (...) {
+                // The lines read before the failing one stay.
+                AppendAreaLines(*Memo1, lines);
+                throw;
+            }
             AppendAreaLines(*Memo1, lines);
-            throw;
-        }
-        AppendAreaLines(*Memo1, lines);
-    });
+        },
+        QDir::toNativeSeparators(*fileName));
 }
 
 void TFTotalLink::Button8Click() {
-    RunCommand([&] {
-        const std::string text = ReceivedBytes(QStringLiteral("converted"));
-        Memo2->clear();
-        std::vector<std::string> records;
-        try {
-            ConvertToUploadRecords(text, LocaleDecimalSeparator(), records);
-        } catch (...) {
-            // The records of the lines before the failing one stay.
+    RunCommand(
+        [&] {
+            const std::string text = ReceivedBytes(QStringLiteral("converted"));
+            Memo2->clear();
+            std::vector<std::string> records;
+            try {
+                ConvertToUploadRecords(text, LocaleDecimalSeparator(), records);
+            } catch (...) {
+                // The records of the lines before the failing one stay.
+                SetAreaLines(*Memo2, records);
+                throw;
+            }
             SetAreaLines(*Memo2, records);
-            throw;
-        }
-        SetAreaLines(*Memo2, records);
-    });
+        },
+        QStringLiteral("the ") + kReceivedLines);
 }
 
 void TFTotalLink::Button1Click() {

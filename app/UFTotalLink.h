@@ -35,8 +35,10 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QWidget;
 class TRadioGroup;
+class MapView;
 class ChunkAppender;
 
 class TFTotalLink : public QFrame {
@@ -68,6 +70,15 @@ class TFTotalLink : public QFrame {
     QPlainTextEdit* Memo2;
     QLineEdit* ETimeOut;
     QLabel* LTimeOut;
+    // The map tab, "نقشه": the received points drawn.
+    QWidget* TabSheet3;
+    MapView* MapView1;
+    // Under the received lines: what a coordinate file would hold,
+    // "N lines, M points (Sokkia)", kept current as the lines change.
+    QLabel* LReceivedStatus;
+
+    // The command panel's width, at which every one of its controls is whole.
+    static constexpr int kCommandPanelWidth = 385;
 
     // "Start": receive from the port into Memo1.
     void Button1Click();
@@ -106,8 +117,13 @@ class TFTotalLink : public QFrame {
   private:
     void BuildCommandPanel();
     void BuildPages();
-    // Runs `command`, showing what it throws in the error box.
-    void RunCommand(const std::function<void()>& command);
+    // Runs `command`, showing what it throws in the error box. A number
+    // error that knows its line names it in `numbersFrom` ("the received
+    // lines", a file name).
+    void RunCommand(const std::function<void()>& command, const QString& numbersFrom = QString());
+    // Counts the received lines again soon; at once in UpdateReceivedStatus.
+    void ScheduleReceivedStatus();
+    void UpdateReceivedStatus();
     // Asks for a save file name and writes it with `save`.
     void SaveWith(
         const QString& suffix,
@@ -119,4 +135,5 @@ class TFTotalLink : public QFrame {
     FileDialogs* m_dialogs;
     MessageBoxes* m_boxes;
     LinkSettings m_linkSettings;
+    QTimer* m_statusTimer;
 };

@@ -157,44 +157,41 @@ void AgainstFloors(benchmark::State& state, const std::string& input, const std:
     state.counters["out_MB"] = static_cast<double>(size) / 1e6;
 }
 
-// The coordinate file of a 1,000,000-point dump, with three (the argument 3)
-// or eight decimals (8), read from disk as the command-line tool reads it.
-void BM_CoordFile1M(benchmark::State& state) {
+// `save` (output file, dump text) of a dump of `points` points with three
+// decimals (the benchmark's argument 3) or eight (8), read from disk as the
+// command-line tool reads it, against both floors.
+template <class Save>
+void Export(benchmark::State& state, std::size_t points, const char* outputName,
+            bool copyPlusOutput, Save&& save) {
     const std::string input =
-        state.range(0) == 8 ? EightDecimalDumpFile(1000000) : bench::DumpFile(1000000);
-    const std::string output = bench::TheFolder().Path("coord.txt");
-    AgainstFloors(state, input, output, false, [&] {
-        const std::string text = ReadWholeFile(input);
+        state.range(0) == 8 ? EightDecimalDumpFile(points) : bench::DumpFile(points);
+    const std::string output = bench::TheFolder().Path(outputName);
+    AgainstFloors(state, input, output, copyPlusOutput,
+                  [&] { save(output, ReadWholeFile(input)); });
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points));
+}
+
+// The coordinate file of a 1,000,000-point dump.
+void BM_CoordFile1M(benchmark::State& state) {
+    Export(state, 1000000, "coord.txt", false, [](const std::string& output, std::string text) {
         SaveCoordFile(output, text, InstrumentKind::Sokkia, '.');
     });
-    state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_CoordFile1M)
-    ->ArgName("decimals")
-    ->Arg(3)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(15);
 
-// The DXF of 200,000 points, with three or eight decimals in the dump.
+// The DXF of 200,000 points, against a copy of its input plus its output.
 void BM_DxfFile200k(benchmark::State& state) {
-    const std::string input =
-        state.range(0) == 8 ? EightDecimalDumpFile(200000) : bench::DumpFile(200000);
-    const std::string output = bench::TheFolder().Path("points.dxf");
-    AgainstFloors(state, input, output, true, [&] {
-        const std::string text = ReadWholeFile(input);
+    Export(state, 200000, "points.dxf", true, [](const std::string& output, std::string text) {
         SaveDxfFile(output, text, InstrumentKind::Sokkia, '.');
     });
-    state.SetItemsProcessed(state.iterations() * 200000);
 }
-BENCHMARK(BM_DxfFile200k)
-    ->ArgName("decimals")
-    ->Arg(3)
-    ->Arg(8)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(15);
+
+// Both kinds of dump, 15 iterations, the work's wall clock as the time.
+void ExportRuns(benchmark::internal::Benchmark* b) {
+    b->ArgName("decimals")->Arg(3)->Arg(8)->Unit(benchmark::kMillisecond);
+    b->UseManualTime()->Iterations(15);
+}
+BENCHMARK(BM_CoordFile1M)->Apply(ExportRuns);
+BENCHMARK(BM_DxfFile200k)->Apply(ExportRuns);
 
 // The parts.
 void BM_ReadDumpFromDisk(benchmark::State& state) {

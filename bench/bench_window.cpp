@@ -28,7 +28,8 @@ void BM_WindowAppend(benchmark::State& state) {
         TFQuorvane window;
         window.show();
         QPlainTextEdit& memo = *window.FTotalLink1->Memo1;
-        memo.setUndoRedoEnabled(false);  // as the receive does
+        // As the receive does: undo kept, the whole dump one step of it, and
+        // the status line counting the lines as they come.
         ChunkAppender appender(memo);
         QApplication::processEvents();
         QElapsedTimer total, batch;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "PointRecord.h"
+
 // A command line that the tool cannot use; main prints it with the usage hint
 // and exits 2.
 class CliUsageError : public std::runtime_error {
@@ -51,6 +53,14 @@ int RunReceive(const std::vector<std::string>& words);
 int RunSend(const std::vector<std::string>& words);
 int RunFrame(const std::vector<std::string>& words);
 int RunPorts(const std::vector<std::string>& words);
+
+// The map of the points as an SVG drawing. File: CliPlot.cpp.
+int RunPlot(const std::vector<std::string>& words);
+
+// "--instrument KIND" (default sokkia) and "--decimal-separator C" (default
+// the locale settings'); each throws CliUsageError for a value it cannot use.
+InstrumentKind CliInstrument(const CliArgs& args);
+char CliDecimalSeparator(const CliArgs& args);
 
 // Reads a whole file, or standard input for "-". Throws FileError.
 std::string ReadInput(const std::string& name);

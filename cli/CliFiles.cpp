@@ -35,28 +35,6 @@ bool PrintHelp(const CliArgs& args, const char* usage, const char* text, bool in
                             std::string(instrument ? kInstrumentOption : "") + kCommonOptions);
 }
 
-char DecimalSeparator(const CliArgs& args) {
-    if (!args.has("--decimal-separator")) return LocaleDecimalSeparator();
-    const std::string s = args.get("--decimal-separator", ".");
-    if (s.size() != 1) throw CliUsageError("--decimal-separator takes one character");
-    return s[0];
-}
-
-InstrumentKind Instrument(const CliArgs& args) {
-    const std::string s = args.get("--instrument", "sokkia");
-    static const struct {
-        const char* word;
-        const char* digit;
-        InstrumentKind kind;
-    } kKinds[] = {{"sokkia", "0", InstrumentKind::Sokkia},
-                  {"pentax", "1", InstrumentKind::PentaxCsv},
-                  {"zeiss", "2", InstrumentKind::ZeissR4},
-                  {"leica", "3", InstrumentKind::Leica}};
-    for (const auto& k : kKinds)
-        if (s == k.word || s == k.digit) return k.kind;
-    throw CliUsageError("unknown instrument '" + s + "' (sokkia, pentax, zeiss or leica)");
-}
-
 // Runs `write(path)` on OUTPUT, or for "-" on a file in a private temporary
 // folder whose bytes then go to standard output.
 template <class Fn>
@@ -88,8 +66,8 @@ int RunExport(const std::vector<std::string>& words, const char* usage, const ch
     CliArgs args = ParseCliArgs(words, options);
     if (PrintHelp(args, usage, text, instrument)) return 0;
     NeedPositional(args, 2);
-    const InstrumentKind kind = Instrument(args);
-    const char separator = DecimalSeparator(args);
+    const InstrumentKind kind = CliInstrument(args);
+    const char separator = CliDecimalSeparator(args);
     const std::string input = ReadInput(args.positional[0]);
     WithOutputPath(args.positional[1],
                    [&](const std::string& path) { save(path, input, kind, separator); });
@@ -165,7 +143,7 @@ int RunConvert(const std::vector<std::string>& words) {
                   false))
         return 0;
     NeedPositional(args, 2);
-    const char separator = DecimalSeparator(args);
+    const char separator = CliDecimalSeparator(args);
     const std::string input = ReadInput(args.positional[0]);
     std::vector<std::string> records;
     try {
@@ -188,7 +166,7 @@ int RunImport(const std::vector<std::string>& words) {
                   false))
         return 0;
     NeedPositional(args, 2);
-    const char separator = DecimalSeparator(args);
+    const char separator = CliDecimalSeparator(args);
     const std::string& input = args.positional[0];
     const std::string& output = args.positional[1];
     std::vector<std::string> lines;

@@ -1,9 +1,11 @@
 // What every command of quorvane-cli shares: its words read into options,
-// flags and file names, the file name count, and its help text.
+// flags and file names, the file name count, the instrument and decimal
+// separator options, and its help text.
 
 #include <iostream>
 
 #include "Cli.h"
+#include "NumberText.h"
 
 std::string CliArgs::get(const std::string& name, const std::string& fallback) const {
     auto it = options.find(name);
@@ -60,4 +62,26 @@ bool PrintCommandHelp(const CliArgs& args, const std::string& usage, const std::
     if (!args.flags.count("--help")) return false;
     std::cout << "Usage: quorvane-cli " << usage << "\n\n" << text << "\nOptions:\n" << options;
     return true;
+}
+
+char CliDecimalSeparator(const CliArgs& args) {
+    if (!args.has("--decimal-separator")) return LocaleDecimalSeparator();
+    const std::string s = args.get("--decimal-separator", ".");
+    if (s.size() != 1) throw CliUsageError("--decimal-separator takes one character");
+    return s[0];
+}
+
+InstrumentKind CliInstrument(const CliArgs& args) {
+    const std::string s = args.get("--instrument", "sokkia");
+    static const struct {
+        const char* word;
+        const char* digit;
+        InstrumentKind kind;
+    } kKinds[] = {{"sokkia", "0", InstrumentKind::Sokkia},
+                  {"pentax", "1", InstrumentKind::PentaxCsv},
+                  {"zeiss", "2", InstrumentKind::ZeissR4},
+                  {"leica", "3", InstrumentKind::Leica}};
+    for (const auto& k : kKinds)
+        if (s == k.word || s == k.digit) return k.kind;
+    throw CliUsageError("unknown instrument '" + s + "' (sokkia, pentax, zeiss or leica)");
 }

@@ -28,6 +28,8 @@ const char kUsage[] =
     "  frame   [--header FILE] [--trailer FILE] UPLOAD OUTPUT\n"
     "                                           writes the upload frame's bytes\n"
     "  ports                                    lists the serial devices, one per line\n"
+    "  plot    --instrument KIND INPUT OUTPUT.svg\n"
+    "                                           map of the points as an SVG drawing\n"
     "\n"
     "KIND is sokkia, pentax, zeiss or leica (or 0 to 3). INPUT is read as the\n"
     "received lines; \"-\" is standard input or output. --decimal-separator C\n"
@@ -42,7 +44,7 @@ struct Command {
 const Command kCommands[] = {
     {"coord", RunCoord},     {"dxf", RunDxf},       {"raw", RunRaw},         {"angle", RunAngle},
     {"convert", RunConvert}, {"import", RunImport}, {"receive", RunReceive}, {"send", RunSend},
-    {"frame", RunFrame},     {"ports", RunPorts},
+    {"frame", RunFrame},     {"ports", RunPorts},   {"plot", RunPlot},
 };
 
 }  // namespace

@@ -45,24 +45,47 @@ constexpr bool kExtendedReal = std::numeric_limits<Real>::digits == 64;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+
+// The eight bytes at `p`: `values` gets each byte XOR '0', which makes the
+// digits 0 to 9 and every other byte 10 or more; the result marks the top bit
+// of each byte that is not a digit (adding 0x76 sets it). A carry out of a
+// byte only marks bytes above one already marked, so the lowest mark is exact.
+[[gnu::always_inline]] inline std::uint64_t NonDigits(const char* p, std::uint64_t& values) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, 8);
+    values = word ^ (kOnes * '0');
+    return ((values + kOnes * 0x76) | values) & (kOnes * 0x80);
+}
+
 // `p` moved past the digits that start at it, up to `end`. Eight bytes at a
 // time where eight are left: a coordinate's digits come in runs of 3 to 8.
 [[gnu::always_inline]] inline const char* SkipDigits(const char* p, const char* end) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101;
-        while (end - p >= 8) {
-            std::uint64_t word = 0;
-            std::memcpy(&word, p, 8);
-            // XOR '0' makes the digits 0 to 9 and every other byte 10 or more,
-            // whose top bit adding 0x76 sets. A carry out of a byte only marks
-            // bytes above one already marked, so the lowest mark is exact.
-            const std::uint64_t x = word ^ (kOnes * '0');
-            const std::uint64_t nonDigit = ((x + kOnes * 0x76) | x) & (kOnes * 0x80);
-            if (nonDigit != 0) return p + std::countr_zero(nonDigit) / 8;
-            p += 8;
-        }
+    if constexpr (kLittleEndian) {
+        for (std::uint64_t values = 0; end - p >= 8; p += 8)
+            if (const std::uint64_t nonDigit = NonDigits(p, values))
+                return p + std::countr_zero(nonDigit) / 8;
     }
     while (p < end && IsDigit(*p)) ++p;
+    return p;
+}
+
+// `p` moved past the digits that start at it, up to `end`, each added to
+// `sum` (times ten, plus the digit). Eight at a time where eight digits stand.
+[[gnu::always_inline]] inline const char* SumDigits(const char* p, const char* end,
+                                                    std::uint64_t& sum) {
+    if constexpr (kLittleEndian) {
+        for (std::uint64_t x = 0; end - p >= 8 && NonDigits(p, x) == 0; p += 8) {
+            // Eight digit values to one number: pairs, then fours, then all.
+            std::uint64_t v = x * 10 + (x >> 8);
+            v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+                 (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+                32;
+            sum = sum * 100000000 + (v & 0xFFFFFFFF);
+        }
+    }
+    for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
     return p;
 }
 
@@ -253,13 +276,13 @@ std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) 
     // there are at most 19 of them, so its wrapping on longer texts is harmless.
     std::uint64_t sum = 0;
     Mantissa m{p, 0, p, 0};
-    for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
+    p = SumDigits(p, end, sum);
     m.intLen = static_cast<std::size_t>(p - m.intBegin);
     m.fracBegin = p;
     if (p < end && *p == decimalSeparator) {
         ++p;
         m.fracBegin = p;
-        for (; p < end && IsDigit(*p); ++p) sum = sum * 10 + static_cast<unsigned>(*p - '0');
+        p = SumDigits(p, end, sum);
         m.fracLen = static_cast<std::size_t>(p - m.fracBegin);
     }
     if (m.Size() == 0) return std::nullopt;  // no digit at all: "", "+", ".", "e5"
@@ -350,13 +373,11 @@ void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparat
     if (begin == local) out.append(local, total);
 }
 
-bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
-                         char decimalSeparator) {
+char* PutFixedFromText(char* out, std::string_view text, int decimals, char decimalSeparator) {
     // A Real read from a text of up to digits10 significant digits gives back
     // those digits as its decimal form of that many digits.
-    if constexpr (std::numeric_limits<Real>::digits10 < 18) return false;
-    constexpr std::size_t kMaxText = 64;  // keeps the value far inside Real's range
-    if (text.size() > kMaxText || decimals < 0 || decimals > 18) return false;
+    if constexpr (std::numeric_limits<Real>::digits10 < 18) return nullptr;
+    if (text.size() > kMaxFixedText || decimals < 0 || decimals > 18) return nullptr;
 
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -372,9 +393,9 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
     const char* const fracEnd = p;
     const std::size_t intLen = static_cast<std::size_t>(intEnd - intBegin);
     const std::size_t fracLen = static_cast<std::size_t>(fracEnd - fracBegin);
-    if (intLen + fracLen == 0) return false;
+    if (intLen + fracLen == 0) return nullptr;
     while (p < end && *p == ' ') ++p;
-    if (p != end) return false;  // an exponent or anything else
+    if (p != end) return nullptr;  // an exponent or anything else
 
     // Up to 18 digits are 18 significant ones at most; only longer texts need
     // their leading and trailing zeros counted out.
@@ -395,7 +416,7 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
             while (i > intBegin && i[-1] == '0') --i;
             last = static_cast<std::size_t>(i - intBegin);
         }
-        if (last > first && last - first > 18) return false;
+        if (last > first && last - first > 18) return nullptr;
     }
 
     const std::size_t kept = static_cast<std::size_t>(decimals);
@@ -407,12 +428,11 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
         bool nonZero = *intBegin > '0';
         for (const char* d = fracBegin; !nonZero && d < fracBegin + kept; ++d) nonZero = *d != '0';
         const char* const first = negative && nonZero ? intBegin - 1 : intBegin;
-        out.append(first, static_cast<std::size_t>(last - first));
-        return true;
+        std::memcpy(out, first, static_cast<std::size_t>(last - first));
+        return out + (last - first);
     }
-    char result[kMaxText + 32];
-    char* w = result + 1;  // room for the sign
     if (noCarry) {
+        char* w = out + 1;  // room for the sign
         // Nothing to carry: the text's own digits, cut or filled with zeros.
         const char* i = intBegin;
         while (intEnd - i > 1 && *i == '0') ++i;
@@ -432,15 +452,17 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
             std::memset(w + copied, '0', kept - copied);
             w += kept;
         }
-        char* begin = result + 1;
-        if (negative && nonZero) *--begin = '-';
-        out.append(begin, static_cast<std::size_t>(w - begin));
-        return true;
+        if (negative && nonZero) {
+            out[0] = '-';
+            return w;
+        }
+        std::memmove(out, out + 1, static_cast<std::size_t>(w - (out + 1)));
+        return w - 1;
     }
 
     // Half away from zero carries into the digits kept. digits: a "0" to take
     // the carry out of the first digit, the integer digits, the decimals kept.
-    char digits[kMaxText + 24];
+    char digits[kMaxFixedText + 24];
     std::size_t n = 0;
     digits[n++] = '0';
     std::memcpy(digits + n, intBegin, intLen);
@@ -455,14 +477,22 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
     std::size_t from = 0;
     const std::size_t digitsIntEnd = 1 + intLen;
     while (from + 1 < digitsIntEnd && digits[from] == '0') ++from;
-    w = result;
+    char* w = out;
     if (negative) *w++ = '-';
     for (std::size_t d = from; d < digitsIntEnd; ++d) *w++ = digits[d];
     if (kept > 0) {
         *w++ = decimalSeparator;
         for (std::size_t d = digitsIntEnd; d < n; ++d) *w++ = digits[d];
     }
-    out.append(result, static_cast<std::size_t>(w - result));
+    return w;
+}
+
+bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
+                         char decimalSeparator) {
+    char result[kMaxFixedText + kFixedFromTextRoom];
+    const char* const end = PutFixedFromText(result, text, decimals, decimalSeparator);
+    if (end == nullptr) return false;
+    out.append(result, static_cast<std::size_t>(end - result));
     return true;
 }
 

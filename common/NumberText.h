@@ -2,6 +2,7 @@
 // Number text: how the program reads and writes numbers. Every function takes
 // the decimal separator explicitly and none depends on the process locale.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -21,10 +22,15 @@ class NotANumber : public std::runtime_error {
     const std::string& text() const { return m_text; }
     // The whole message; what() ends at a NUL byte in the text, this does not.
     const std::string& message() const { return m_message; }
+    // The index of the line that held the text (0 for the first), where the
+    // reader of a text of many lines has set it.
+    std::optional<std::size_t> lineIndex() const { return m_lineIndex; }
+    void setLineIndex(std::size_t index) { m_lineIndex = index; }
 
   private:
     std::string m_text;
     std::string m_message;
+    std::optional<std::size_t> m_lineIndex;
 };
 
 // Reads `text` as a number: any spaces (0x20 only), an optional sign, digits
@@ -61,3 +67,11 @@ std::string FormatFixed(Real value, int decimals, char decimalSeparator);
 // to 18: the caller then takes the general path.
 bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
                          char decimalSeparator);
+
+// AppendFixedFromText written to `out`, which must have room for text.size()
+// + kFixedFromTextRoom bytes. Returns the end of what it wrote, or nullptr
+// (nothing written) where AppendFixedFromText returns false.
+constexpr std::size_t kMaxFixedText = 64;
+constexpr std::size_t kFixedFromTextRoom = 24;
+char* PutFixedFromText(char* out, std::string_view text, int decimals, char decimalSeparator);
+

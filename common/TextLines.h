@@ -1,13 +1,16 @@
 #pragma once
-// The text areas' lines and the "trimmed" rule shared by every reader.
+// The text areas' lines and the "trimmed" rule shared by every reader, and the
+// buffer that gathers the lines the exports write.
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -76,6 +79,52 @@ void ForEachLine(std::string_view text, Fn&& fn) {
         start = end + (end + 1 < size && data[end] == '\r' && data[end + 1] == '\n' ? 2 : 1);
     }
 }
+
+// Lines on their way to a file (anything with Write(std::string_view)): put
+// straight into one buffer, which goes to the file in one write whenever it
+// holds more than a MiB. OutputFile takes a write that large without copying.
+template <class File>
+class LineBuffer {
+  public:
+    explicit LineBuffer(File& file) : m_file(file), m_data(new char[m_capacity]) {}
+
+    // Room for `bytes` more bytes at the end; Done(end) keeps what was put
+    // there, up to `end`.
+    char* Room(std::size_t bytes) {
+        if (m_size + bytes > m_capacity) {
+            m_capacity = std::max(2 * m_capacity, m_size + bytes);
+            std::unique_ptr<char[]> larger(new char[m_capacity]);
+            std::memcpy(larger.get(), m_data.get(), m_size);
+            m_data = std::move(larger);
+        }
+        return m_data.get() + m_size;
+    }
+    void Done(const char* end) {
+        m_size = static_cast<std::size_t>(end - m_data.get());
+        if (m_size > kChunkSize) Flush();
+    }
+    void Append(std::string_view bytes) { Done(Put(Room(bytes.size()), bytes)); }
+    // Writes what the buffer holds to the file.
+    void Flush() {
+        m_file.Write(std::string_view(m_data.get(), m_size));
+        m_size = 0;
+    }
+
+    // Copies `bytes` to `at` and returns the end of the copy.
+    static char* Put(char* at, std::string_view bytes) {
+        // An empty field may have no data pointer at all; memcpy must not see it.
+        if (bytes.empty()) return at;
+        std::memcpy(at, bytes.data(), bytes.size());
+        return at + bytes.size();
+    }
+
+  private:
+    static constexpr std::size_t kChunkSize = std::size_t(1) << 20;
+    File& m_file;
+    std::size_t m_capacity = kChunkSize + 64 * 1024;
+    std::size_t m_size = 0;
+    std::unique_ptr<char[]> m_data;
+};
 
 // The lines of `text`, as ForEachLine finds them; the views point into `text`.
 std::vector<std::string_view> SplitLines(std::string_view text);

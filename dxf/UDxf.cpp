@@ -8,6 +8,7 @@
 
 #include "NumberText.h"
 #include "OutputFile.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -15,6 +16,12 @@ constexpr std::size_t kRealWidth = 23;
 constexpr std::string_view kEol = "\r\n";
 
 constexpr std::uint64_t kPow10_14 = 100'000'000'000'000;  // the smallest 15-digit number
+
+// "00" to "99", for writing two digits at a time.
+constexpr char kPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
 
 // Writes the 23 characters of `value` to `out`.
 void PutDxfReal(char* out, double value) {
@@ -41,21 +48,21 @@ void PutDxfReal(char* out, double value) {
         }
     }
 
-    char digits[15];
-    if (kept == 0)
-        std::memset(digits, '0', sizeof digits);
-    else
-        std::to_chars(digits, digits + sizeof digits, kept);  // exactly 15 digits
-    out[1] = digits[0];
+    // kept has 15 digits (or is 0): "d." then 14, written two at a time.
+    const auto high = static_cast<std::uint32_t>(kept / 100'000'000);  // 7 digits
+    auto low = static_cast<std::uint32_t>(kept % 100'000'000);         // 8 digits
+    for (int i = 16; i > 8; i -= 2, low /= 100)
+        std::memcpy(out + i - 1, kPairs + 2 * (low % 100), 2);
+    std::uint32_t rest = high;
+    for (int i = 8; i > 2; i -= 2, rest /= 100)
+        std::memcpy(out + i - 1, kPairs + 2 * (rest % 100), 2);
+    out[1] = static_cast<char>('0' + rest);
     out[2] = '.';
-    std::memcpy(out + 3, digits + 1, 14);
     out[17] = 'E';
     out[18] = exponent < 0 ? '-' : '+';
-    int e = exponent < 0 ? -exponent : exponent;  // at most 324 for a double
-    for (int i = 22; i >= 19; --i) {
-        out[i] = static_cast<char>('0' + e % 10);
-        e /= 10;
-    }
+    const unsigned e = static_cast<unsigned>(exponent < 0 ? -exponent : exponent);  // at most 324
+    std::memcpy(out + 19, kPairs + 2 * (e / 100), 2);
+    std::memcpy(out + 21, kPairs + 2 * (e % 100), 2);
 }
 
 }  // namespace
@@ -66,28 +73,24 @@ std::string FormatDxfReal(double value) {
     return std::string(text, kRealWidth);
 }
 
-// The bytes of the file on their way: whole chunks of more than a MiB go to
-// the file in one write. The last real written to each of the groups 10 to 50
-// is kept with its text, since a point's labels repeat its coordinates and
-// every label has the same height and angle.
+// The file and the bytes on their way to it. The last real written to each
+// of the groups 10 to 50 is kept with its text, since a point's labels repeat
+// its coordinates and every label has the same height and angle; and each
+// kind of entity keeps its first lines while layer and colour stay.
 struct mDxf::Pending {
-    static constexpr std::size_t kChunkSize = std::size_t(1) << 20;
     static constexpr std::size_t kGroups = 5;
+    static constexpr std::size_t kRealLine = 4 + kRealWidth + 2;  // "10" CR LF, real, CR LF
 
     OutputFile file;
-    std::string chunk;
+    LineBuffer<OutputFile> out{file};
     std::uint64_t lastBits[kGroups] = {};
     bool haveLast[kGroups] = {};
     char lastText[kGroups][kRealWidth] = {};
 
-    explicit Pending(const std::string& fileName) : file(fileName) {
-        chunk.reserve(kChunkSize + 4096);
-    }
+    explicit Pending(const std::string& fileName) : file(fileName) {}
 
-    void Put(std::string_view bytes) { chunk += bytes; }
-
-    // The group code "10" to "50" (group 1 to 5), then the real.
-    void PutReal(int group, double value) {
+    // The group code "10" to "50" (group 1 to 5) and the real, at `at`.
+    char* PutReal(char* at, int group, double value) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
         const std::size_t slot = static_cast<std::size_t>(group - 1);
@@ -96,16 +99,18 @@ struct mDxf::Pending {
             lastBits[slot] = bits;
             haveLast[slot] = true;
         }
-        // code line, CR LF, 23 characters, CR LF
-        char line[4 + kRealWidth + 2] = {static_cast<char>('0' + group), '0', '\r', '\n'};
-        std::memcpy(line + 4, lastText[slot], kRealWidth);
-        line[4 + kRealWidth] = '\r';
-        line[4 + kRealWidth + 1] = '\n';
-        chunk.append(line, sizeof line);
+        at[0] = static_cast<char>('0' + group);
+        at[1] = '0';
+        at[2] = '\r';
+        at[3] = '\n';
+        std::memcpy(at + 4, lastText[slot], kRealWidth);
+        at[4 + kRealWidth] = '\r';
+        at[4 + kRealWidth + 1] = '\n';
+        return at + kRealLine;
     }
 
     // The entity's first lines up to its colour: "0", its kind, the layer,
-    // the style for a TEXT, the colour. Kept while layer and colour stay.
+    // the style for a TEXT, the colour.
     struct Start {
         std::string layer;
         std::int32_t color = 0;
@@ -113,7 +118,7 @@ struct mDxf::Pending {
     };
     Start starts[2];  // POINT, TEXT
 
-    void PutStart(bool isText, const std::string& layer, std::int32_t color) {
+    const std::string& StartOf(bool isText, const std::string& layer, std::int32_t color) {
         Start& start = starts[isText ? 1 : 0];
         if (start.text.empty() || start.color != color || start.layer != layer) {
             start.layer = layer;
@@ -126,14 +131,7 @@ struct mDxf::Pending {
             start.text.append(number, static_cast<std::size_t>(result.ptr - number));
             start.text += kEol;
         }
-        chunk += start.text;
-    }
-
-    void EndEntity() {
-        if (chunk.size() > kChunkSize) {
-            file.Write(chunk);
-            chunk.clear();
-        }
+        return start.text;
     }
 };
 
@@ -143,7 +141,7 @@ mDxf::~mDxf() = default;
 void mDxf::BeginFile(const std::string& fileName) {
     if (m_pending) throw std::logic_error("A DXF writer serves one file");
     m_pending = std::make_unique<Pending>(fileName);
-    m_pending->Put("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
+    m_pending->out.Append("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
 }
 
 namespace {
@@ -157,32 +155,37 @@ P& Open(const std::unique_ptr<P>& pending) {
 }  // namespace
 
 void mDxf::AddPoint(double first, double second, double third) {
-    Pending& out = Open(m_pending);
-    out.PutStart(false, Layer, Color);
-    out.PutReal(1, first);
-    out.PutReal(2, second);
-    out.PutReal(3, third);
-    out.EndEntity();
+    Pending& p = Open(m_pending);
+    const std::string& start = p.StartOf(false, Layer, Color);
+    char* w = p.out.Room(start.size() + 3 * Pending::kRealLine);
+    w = p.out.Put(w, start);
+    w = p.PutReal(w, 1, first);
+    w = p.PutReal(w, 2, second);
+    p.out.Done(p.PutReal(w, 3, third));
 }
 
 void mDxf::AddText(std::string_view text, double first, double second, double rotation,
                    double height) {
-    Pending& out = Open(m_pending);
-    out.PutStart(true, Layer, Color);
-    out.PutReal(1, first);
-    out.PutReal(2, second);
-    out.Put("30\r\n 0.00000000000000E+0000\r\n1\r\n");  // a label lies at height 0
-    out.Put(text);
-    out.Put(kEol);
-    out.PutReal(4, height);
-    out.PutReal(5, rotation);
-    out.EndEntity();
+    Pending& p = Open(m_pending);
+    // A label lies at height 0.
+    constexpr std::string_view kZeroAndText = "30\r\n 0.00000000000000E+0000\r\n1\r\n";
+    const std::string& start = p.StartOf(true, Layer, Color);
+    char* w = p.out.Room(start.size() + 4 * Pending::kRealLine + kZeroAndText.size() + text.size() +
+                         kEol.size());
+    w = p.out.Put(w, start);
+    w = p.PutReal(w, 1, first);
+    w = p.PutReal(w, 2, second);
+    w = p.out.Put(w, kZeroAndText);
+    w = p.out.Put(w, text);
+    w = p.out.Put(w, kEol);
+    w = p.PutReal(w, 4, height);
+    p.out.Done(p.PutReal(w, 5, rotation));
 }
 
 void mDxf::EndFile() {
-    Pending& out = Open(m_pending);
-    out.Put("0\r\nENDSEC\r\n0\r\nEOF\r\n");
-    out.file.Write(out.chunk);
-    out.file.Commit();
+    Pending& p = Open(m_pending);
+    p.out.Append("0\r\nENDSEC\r\n0\r\nEOF\r\n");
+    p.out.Flush();
+    p.file.Commit();
     m_pending.reset();
 }

@@ -9,57 +9,53 @@
 #include "TextLines.h"
 #include "UDxf.h"
 
-namespace {
-
-// Exports gather their lines into chunks this large: a chunk of more than a
-// MiB goes to the file in one write, without another copy.
-constexpr std::size_t kChunkSize = std::size_t(1) << 20;
-
-}  // namespace
-
 void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
                    char decimalSeparator) {
     OutputFile file(fileName);
-    std::string chunk;
-    chunk.reserve(kChunkSize + 1024);
-    auto endLine = [&](std::string_view code) {
-        chunk += ',';
-        chunk += code;
-        chunk += ",\r\n";
-        if (chunk.size() > kChunkSize) {
-            file.Write(chunk);
-            chunk.clear();
-        }
-    };
+    LineBuffer<OutputFile> out(file);
+    using Buffer = LineBuffer<OutputFile>;
+    std::string line;  // the long way's line, reused
     const bool fixedFields = kind != InstrumentKind::Leica;
     ForEachLine(receivedText, [&](std::string_view text) {
-        const std::size_t lineStart = chunk.size();
         if (fixedFields) {
             // The coordinates written from their own texts: no value read, no
             // value formatted. A text the short way cannot take (an exponent,
             // more than 18 digits, not a number) goes the long way below.
-            const auto fields = InstrumentLineFields(text, kind);
-            if (!fields) return;
-            chunk += fields->Name;
-            chunk += ',';
-            if (AppendFixedFromText(chunk, fields->X, 3, decimalSeparator) &&
-                (chunk += ',', AppendFixedFromText(chunk, fields->Y, 3, decimalSeparator)) &&
-                (chunk += ',', AppendFixedFromText(chunk, fields->Z, 3, decimalSeparator))) {
-                endLine(fields->Code);
+            const auto f = InstrumentLineFields(text, kind);
+            if (!f) return;
+            char* w = out.Room(f->Name.size() + f->X.size() + f->Y.size() + f->Z.size() +
+                               f->Code.size() + 3 * kFixedFromTextRoom + 8);
+            w = Buffer::Put(w, f->Name);
+            *w++ = ',';
+            w = PutFixedFromText(w, f->X, 3, decimalSeparator);
+            if (w != nullptr) {
+                *w++ = ',';
+                w = PutFixedFromText(w, f->Y, 3, decimalSeparator);
+            }
+            if (w != nullptr) {
+                *w++ = ',';
+                w = PutFixedFromText(w, f->Z, 3, decimalSeparator);
+            }
+            if (w != nullptr) {
+                *w++ = ',';
+                w = Buffer::Put(w, f->Code);
+                out.Done(Buffer::Put(w, ",\r\n"));
                 return;
             }
-            chunk.resize(lineStart);
         }
         const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
         if (!point) return;
-        chunk += point->Name;
+        line.assign(point->Name);
         for (const Real value : {point->X, point->Y, point->Z}) {
-            chunk += ',';
-            AppendFixed(chunk, value, 3, decimalSeparator);
+            line += ',';
+            AppendFixed(line, value, 3, decimalSeparator);
         }
-        endLine(point->Code);
+        line += ',';
+        line += point->Code;
+        line += ",\r\n";
+        out.Append(line);
     });
-    file.Write(chunk);
+    out.Flush();
     file.Commit();
 }
 
@@ -141,7 +137,14 @@ void SaveAngFile(const std::string& fileName, std::string_view receivedText,
 void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
                       std::vector<std::string>& lines) {
     const std::string text = ReadWholeFile(fileName);
+    std::size_t index = 0;
     ForEachLine(text, [&](std::string_view line) {
-        lines.push_back(ImportCoordinateLine(line, decimalSeparator));
+        try {
+            lines.push_back(ImportCoordinateLine(line, decimalSeparator));
+        } catch (NotANumber& e) {
+            e.setLineIndex(index);
+            throw;
+        }
+        ++index;
     });
 }

@@ -35,7 +35,7 @@ void SaveAngFile(const std::string& fileName, std::string_view receivedText,
 
 // "Read Autocogo file": appends one line per line of the file to `lines`.
 // Throws FileError when the file cannot be opened or read, NotANumber at the
-// first line whose number does not convert; `lines` then holds the lines made
-// before it.
+// first line whose number does not convert, with that line's index; `lines`
+// then holds the lines made before it.
 void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
                       std::vector<std::string>& lines);

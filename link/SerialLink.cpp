@@ -251,25 +251,27 @@ const std::string& DefaultUploadTrailer() {
 
 const std::string& DefaultUploadLines() {
     static const std::string lines = [] {
-        std::string text;
-        auto addRecord = [&](std::string_view name, std::string_view x, std::string_view y,
-                             std::string_view z, std::string_view code) {
-            text += ComposeSdrRecord(name, x, y, z, code);
-            text += "\r\n";
+        // name, X, Y, Z, code, with three decimals as typed
+        static const std::string_view kRecords[][5] = {
+            {"N52", "29654.576", "30806.140", "178.436", "T"},
+            {"N53", "29671.204", "30812.957", "178.912", "T"},
+            {"N54", "29688.731", "30821.330", "179.305", "T"},
+            {"N55", "29702.118", "30797.644", "179.020", "FN"},
+            {"N56", "29695.460", "30774.285", "178.551", "FN"},
+            {"N57", "29676.893", "30760.019", "177.988", "FN"},
+            {"N58", "29658.302", "30768.771", "177.764", "WALL"},
+            {"N59", "29641.925", "30785.406", "177.903", "WALL"},
+            {"N60", "29633.017", "30803.592", "178.140", "TREE"},
+            {"N61", "29647.780", "30829.163", "178.627", "TREE"},
+            {"BM1", "29660.000", "30790.000", "178.000", "BM"},
+            {"ST1", "29680.455", "30795.118", "178.702", "STN"},
+            {"ST2", "29712.306", "30830.874", "179.436", "STN"},
         };
-        addRecord("N52", "29654.576", "30806.140", "178.436", "T");
-        addRecord("N53", "29671.204", "30812.957", "178.912", "T");
-        addRecord("N54", "29688.731", "30821.330", "179.305", "T");
-        addRecord("N55", "29702.118", "30797.644", "179.020", "FN");
-        addRecord("N56", "29695.460", "30774.285", "178.551", "FN");
-        addRecord("N57", "29676.893", "30760.019", "177.988", "FN");
-        addRecord("N58", "29658.302", "30768.771", "177.764", "WALL");
-        addRecord("N59", "29641.925", "30785.406", "177.903", "WALL");
-        addRecord("N60", "29633.017", "30803.592", "178.140", "TREE");
-        addRecord("N61", "29647.780", "30829.163", "178.627", "TREE");
-        addRecord("BM1", "29660.000", "30790.000", "178.000", "BM");
-        addRecord("ST1", "29680.455", "30795.118", "178.702", "STN");
-        addRecord("ST2", "29712.306", "30830.874", "179.436", "STN");
+        std::string text;
+        for (const auto& r : kRecords) {
+            text += ComposeSdrRecord(r[0], r[1], r[2], r[3], r[4]);
+            text += "\r\n";
+        }
         return text;
     }();
     return lines;

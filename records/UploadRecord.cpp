@@ -48,8 +48,15 @@ std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator)
 
 void ConvertToUploadRecords(std::string_view receivedText, char decimalSeparator,
                             std::vector<std::string>& records) {
+    std::size_t index = 0;
     ForEachLine(receivedText, [&](std::string_view line) {
-        if (const auto point = ParseFreeLine(line, decimalSeparator))
-            records.push_back(ComposeUploadRecord(*point, decimalSeparator));
+        try {
+            if (const auto point = ParseFreeLine(line, decimalSeparator))
+                records.push_back(ComposeUploadRecord(*point, decimalSeparator));
+        } catch (NotANumber& e) {
+            e.setLineIndex(index);
+            throw;
+        }
+        ++index;
     });
 }

@@ -26,6 +26,7 @@ std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator)
 
 // Reads every line of `receivedText` with ParseFreeLine and appends one record
 // per point to `records`; blank lines are skipped. Throws NotANumber at the
-// first line that fails; `records` then holds the records of the lines before.
+// first line that fails, with that line's index; `records` then holds the
+// records of the lines before.
 void ConvertToUploadRecords(std::string_view receivedText, char decimalSeparator,
                             std::vector<std::string>& records);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,7 +82,7 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
                   u"\u062f\u0627\u062f\u0647 \u0647\u0627"));
     EXPECT_TRUE(link->Button1->toolTip().isEmpty());
 
-    EXPECT_EQ(link->PageControl1->count(), 2);
+    EXPECT_EQ(link->PageControl1->count(), 3);
     EXPECT_EQ(link->PageControl1->currentIndex(), 0);
     EXPECT_EQ(link->PageControl1->tabText(0),
               QString::fromUtf16(u"\u062f\u0631\u064a\u0627\u0641\u062a"));
@@ -328,7 +329,7 @@ TEST_F(WindowTest, AFileThatCannotBeWrittenShowsItsErrorAndKeepsTheControls) {
 }
 
 TEST_F(WindowTest, ATypedCharacterWithoutAByteStopsTheSaveBeforeAnythingIsWritten) {
-    link->Memo1->setPlainText(QString::fromUtf8("a\nb\nc \xE2\x82\xAC"));
+    link->Memo1->setPlainText(QString::fromUtf16(u"a\nb\nc \u0628"));
     Answer(dir / "raw.txt");
     link->Button2Click();
     ASSERT_EQ(boxes.errors.size(), 1u);
@@ -353,11 +354,14 @@ TEST_F(WindowTest, ConversionFailureKeepsTheRecordsBeforeIt) {
         const char* message;
         std::string kept;
     } rows[] = {
-        {"Name X Y Z\nN52 1 2 3\n", "'X' is not a valid floating point value", ""},
-        {"P1 1 2 3\nP2 1 x 3\nP3 1 2 3\n", "'x' is not a valid floating point value",
+        {"Name X Y Z\nN52 1 2 3\n",
+         "'X' is not a valid floating point value\nLine 1 of the received lines.", ""},
+        {"P1 1 2 3\nP2 1 x 3\nP3 1 2 3\n",
+         "'x' is not a valid floating point value\nLine 2 of the received lines.",
          "08TP              P11.0000          2.0000          3.0000                          "
          "\r\n"},
-        {"P1 1 2\n", "'' is not a valid floating point value", ""},
+        {"\n\nP1 1 2\n", "'' is not a valid floating point value\nLine 3 of the received lines.",
+         ""},
     };
     for (const auto& row : rows) {
         boxes.errors.clear();
@@ -373,7 +377,9 @@ TEST_F(WindowTest, ConversionFailureKeepsTheRecordsBeforeIt) {
     link->Memo1->setPlainText(QString::fromLatin1("P1 1 2\0x 3", 11));
     link->Button8Click();
     ASSERT_EQ(boxes.errors.size(), 1u);
-    EXPECT_EQ(boxes.errors[0], QString::fromUtf8("'2\u2400x' is not a valid floating point value"));
+    EXPECT_EQ(boxes.errors[0],
+              QString::fromUtf8(
+                  "'2\u2400x' is not a valid floating point value\nLine 1 of the received lines."));
 }
 
 TEST_F(WindowTest, ImportAppendsToTheReceivedLines) {
@@ -387,10 +393,13 @@ TEST_F(WindowTest, ImportAppendsToTheReceivedLines) {
 }
 
 TEST_F(WindowTest, ImportFailureKeepsTheLinesBeforeIt) {
-    dialogs.answers.push_back(QString(QUORVANE_TEST_DATA "/app-autocogo-bad.txt"));
+    const QString bad = QStringLiteral(QUORVANE_TEST_DATA "/app-autocogo-bad.txt");
+    dialogs.answers.push_back(bad);
     link->Button5Click();
     ASSERT_EQ(boxes.errors.size(), 1u);
-    EXPECT_EQ(boxes.errors[0], "'oops' is not a valid floating point value");
+    EXPECT_EQ(boxes.errors[0],
+              QStringLiteral("'oops' is not a valid floating point value\nLine 2 of %1.")
+                  .arg(QDir::toNativeSeparators(bad)));
     EXPECT_EQ(Bytes(link->Memo1), "N52,+00029654.576,+00030806.140,+00000178.436,T,\r\n");
 
     dialogs.answers.push_back(QString::fromStdString(dir / "missing.txt"));
@@ -400,7 +409,8 @@ TEST_F(WindowTest, ImportFailureKeepsTheLinesBeforeIt) {
 }
 
 // The panel's own save dialog: one dialog for every save command, offering
-// the name chosen last, extension included, also after a cancel.
+// the name chosen last, also after a cancel, with the extension of the
+// command at hand.
 TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
 #ifdef _WIN32
     // Under Wine, Qt's own file dialog does not come up offscreen: it stops
@@ -434,7 +444,7 @@ TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
     });
     operatorHand.start(10);
     link->Button3Click();  // chooses "points": the extension is added
-    link->Button4Click();  // offered points.txt; cancelled
+    link->Button4Click();  // offered points.dxf; cancelled
     link->Button2Click();  // offered points.txt again; cancelled
     operatorHand.stop();
     ASSERT_EQ(step, 3u);
@@ -442,7 +452,7 @@ TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
     const QString chosen = QString::fromStdString(dir / "points.txt");
     EXPECT_EQ(steps[0].suffix, "txt");
     EXPECT_EQ(steps[1].suffix, "dxf");
-    EXPECT_EQ(steps[1].offered, QStringList{chosen});
+    EXPECT_EQ(steps[1].offered, QStringList{QString::fromStdString(dir / "points.dxf")});
     EXPECT_EQ(steps[2].offered, QStringList{chosen});
     EXPECT_FALSE(std::filesystem::exists(dir / "points.dxf"));
     NoBoxes();
@@ -535,13 +545,13 @@ TEST_F(WindowTest, SendsTypedAndConvertedTextsAsTheAreasHoldThem) {
 TEST_F(WindowTest, ACharacterWithoutAByteStopsTheSendBeforeThePortOpens) {
     InstrumentSim sim;
     link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
-    link->mEnder->setPlainText(QString::fromUtf8("\xE2\x82\xAC"));
+    link->mEnder->setPlainText(QString::fromUtf16(u"\u0416"));
     const termios before = sim.PortSettings();
     link->Button7Click();
     ASSERT_EQ(boxes.errors.size(), 1u);
     EXPECT_EQ(boxes.errors[0],
-              QString::fromUtf8("Line 1 of the upload trailer holds a character that cannot be "
-                                "sent: '\xE2\x82\xAC' (U+20AC)"));
+              QString::fromUtf16(u"Line 1 of the upload trailer holds a character that cannot be "
+                                 u"sent: '\u0416' (U+0416)"));
     EXPECT_EQ(sim.PortSettings().c_lflag, before.c_lflag);
 }
 

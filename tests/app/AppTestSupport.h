@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -103,6 +104,8 @@ class WindowFixture : public ::testing::Test {
     static void SetUpTestSuite() { EnsureApplication(); }
     void SetUp() override {
         window = std::make_unique<TFQuorvane>();
+        // The window took the code page of whatever locale the test runs in.
+        SetAreaCodePage(1252);
         link = window->FTotalLink1;
         link->SetFileDialogs(&dialogs);
         link->SetMessageBoxes(&boxes);
@@ -114,6 +117,17 @@ class WindowFixture : public ::testing::Test {
     std::unique_ptr<TFQuorvane> window;
     TFTotalLink* link = nullptr;
 };
+
+// Runs the event loop until `done` holds or ten seconds have passed; gives
+// whether it holds. For what the window does on a timer of its own.
+template <class Predicate>
+bool WaitUntil(Predicate done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
 
 class TempDir {
   public:

@@ -58,6 +58,21 @@ TEST_F(FileCommandsTest, CoordFileWithoutPointsIsEmptyAndReplacesOldFile) {
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"coord.txt"});
 }
 
+TEST_F(FileCommandsTest, LinesLongerThanTheWriteBufferArriveWhole) {
+    // Names of 3 MB: more than the exports gather before each write.
+    const std::string name(3 << 20, 'N');
+    const std::string text = "P1,1,2,3,A,\r\n" + name + ",1.5,2e0,-3,B,\r\nP3,4,5,6,C,";
+    const std::string coord = Path("long.txt");
+    SaveCoordFile(coord, text, InstrumentKind::PentaxCsv, '.');
+    EXPECT_TRUE(ReadBytes(coord) == "P1,1.000,2.000,3.000,A,\r\n" + name +
+                                        ",1.500,2.000,-3.000,B,\r\nP3,4.000,5.000,6.000,C,\r\n");
+    const std::string dxf = Path("long.dxf");
+    SaveDxfFile(dxf, text, InstrumentKind::PentaxCsv, '.');
+    const std::string drawing = ReadBytes(dxf);
+    EXPECT_NE(drawing.find("\r\n1\r\n" + name + "\r\n40\r\n"), std::string::npos);
+    EXPECT_EQ(drawing.substr(drawing.size() - 19), "0\r\nENDSEC\r\n0\r\nEOF\r\n");
+}
+
 // ---- Save DXF File
 
 TEST_F(FileCommandsTest, DxfOfOnePoint) {
@@ -203,6 +218,7 @@ TEST_F(FileCommandsTest, ImportStopsAtBadLineKeepingEarlierOnes) {
             ADD_FAILURE() << "no NotANumber";
         } catch (const NotANumber& e) {
             EXPECT_EQ(e.text(), c.badText);
+            EXPECT_EQ(e.lineIndex(), 1u);
         }
         EXPECT_EQ(lines, std::vector<std::string>{"A,+00000001.000,+00000002.000,+00000003.000,,"});
     }

@@ -159,6 +159,7 @@ struct StopCase {
     const char* text;
     std::size_t recordsBefore;
     const char* message;
+    std::size_t lineIndex;
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << Quoted(c.text); }
@@ -173,17 +174,21 @@ TEST_P(StopsConversion, KeepingRecordsBefore) {
         ADD_FAILURE() << "no failure";
     } catch (const NotANumber& e) {
         EXPECT_STREQ(e.what(), c.message);
+        EXPECT_EQ(e.lineIndex(), c.lineIndex);
     }
     EXPECT_EQ(records.size(), c.recordsBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, StopsConversion,
                          testing::Values(StopCase{"Name X Y Z\r\nP1 1 2 3\r\n", 0,
-                                                  "'X' is not a valid floating point value"},
+                                                  "'X' is not a valid floating point value", 0},
                                          StopCase{"P1 1 2 3\r\nP2 1 2\r\nP3 1 2 3\r\n", 1,
-                                                  "'' is not a valid floating point value"},
+                                                  "'' is not a valid floating point value", 1},
                                          StopCase{"P1 1 2 3\nP2 4 5 6\nP3 7 8 9m\nP4 1 2 3", 2,
-                                                  "'9m' is not a valid floating point value"}),
+                                                  "'9m' is not a valid floating point value", 2},
+                                         // Blank lines hold no record but count as lines.
+                                         StopCase{"P1 1 2 3\r\n\n  \rP2 x 2 3\r\n", 1,
+                                                  "'x' is not a valid floating point value", 3}),
                          NameByText<&StopCase::text>());
 
 }  // namespace

@@ -57,23 +57,6 @@ inline std::string WithoutNul(std::string_view bytes) {
     return out;
 }
 
-// What a text area gives back for received bytes: CR LF, a lone CR and a lone
-// LF each become one CR LF.
-inline std::string AsAreaGivesItBack(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 64);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else {
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 // Where two byte strings first differ, for a failure message that does not
 // print megabytes: "same" when they are equal.
 inline std::string FirstDifference(std::string_view got, std::string_view expected) {

@@ -166,8 +166,9 @@ TEST_F(WindowStress, TimeOutsOutsideTheRangeStopBothCommandsBeforeThePortOpens) 
         link->Button1Click();
         link->Button7Click();
         ASSERT_EQ(boxes.errors.size(), 2u);
-        EXPECT_EQ(boxes.errors[0].toStdString(), row.message);
-        EXPECT_EQ(boxes.errors[1].toStdString(), row.message);
+        const std::string message = std::string(row.message) + "\nIn the TimeOut box.";
+        EXPECT_EQ(boxes.errors[0].toStdString(), message);
+        EXPECT_EQ(boxes.errors[1].toStdString(), message);
         EXPECT_TRUE(boxes.messages.empty());
         // Never set up: the port keeps its cooked settings.
         EXPECT_TRUE(sim.PortSettings().c_lflag & ICANON);
@@ -224,8 +225,8 @@ TEST_F(WindowStress, TimeOutWithALeadingBlankWorksForBothCommands) {
 
 // ---- a big dump ------------------------------------------------------------
 
-// Every byte but NUL arrives, line breaks as the area keeps them, and the raw
-// file gives back exactly what the area holds.
+// Every byte but NUL arrives, line breaks as they came, and the raw file
+// gives back exactly what the area holds.
 TEST_F(WindowStress, BigDumpFromAFileArrivesWholeAndSavesRaw) {
     const std::string dump = StressDump(StressBytes());
     const std::string port = dir / "dump.bin";
@@ -239,7 +240,7 @@ TEST_F(WindowStress, BigDumpFromAFileArrivesWholeAndSavesRaw) {
                                                    " NUL bytes were left out of the dump.");
     EXPECT_TRUE(boxes.errors.empty());
 
-    const std::string expected = AsAreaGivesItBack(WithoutNul(dump));
+    const std::string expected = WithoutNul(dump);
     {
         const std::string got = Bytes(link->Memo1);
         EXPECT_EQ(got.size(), expected.size());

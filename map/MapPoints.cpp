@@ -1,0 +1,78 @@
+#include "MapPoints.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "NumberText.h"
+#include "PointList.h"
+
+namespace {
+
+bool FitsDouble(const PointRecord& point) {
+    return std::isfinite(static_cast<double>(point.X)) &&
+           std::isfinite(static_cast<double>(point.Y)) &&
+           std::isfinite(static_cast<double>(point.Z));
+}
+
+}  // namespace
+
+MapPoints MakeMapPoints(std::vector<PointRecord> records) {
+    records.erase(std::remove_if(records.begin(), records.end(),
+                                 [](const PointRecord& p) { return !FitsDouble(p); }),
+                  records.end());
+    MapPoints points;
+    points.Records = std::move(records);
+    points.X.reserve(points.Records.size());
+    points.Y.reserve(points.Records.size());
+    for (const PointRecord& record : points.Records) {
+        points.X.push_back(static_cast<double>(record.X));
+        points.Y.push_back(static_cast<double>(record.Y));
+    }
+    if (!points.empty()) {
+        const auto [minX, maxX] = std::minmax_element(points.X.begin(), points.X.end());
+        const auto [minY, maxY] = std::minmax_element(points.Y.begin(), points.Y.end());
+        points.Bounds = {*minX, *maxX, *minY, *maxY};
+    }
+    return points;
+}
+
+MapPoints LoadMapPoints(std::string_view text, InstrumentKind kind, char decimalSeparator) {
+    return MakeMapPoints(ReadPoints(text, kind, decimalSeparator));
+}
+
+const char* InstrumentCaption(InstrumentKind kind) {
+    switch (kind) {
+        case InstrumentKind::Sokkia:
+            return "Sokkia";
+        case InstrumentKind::PentaxCsv:
+            return "Pentax CSV";
+        case InstrumentKind::ZeissR4:
+            return "Zeiss R4";
+        case InstrumentKind::Leica:
+            return "Leica";
+    }
+    return "";
+}
+
+std::string NoPointsMessage(InstrumentKind kind) {
+    return std::string("No points in the received lines (") + InstrumentCaption(kind) + ")";
+}
+
+std::string_view LabelText(const PointRecord& point) {
+    return std::string_view(point.Name).substr(0, kMaxLabelBytes);
+}
+
+std::string PointSummary(const PointRecord& point, char decimalSeparator) {
+    std::string text(LabelText(point));
+    const struct {
+        const char* caption;
+        Real value;
+    } fields[] = {{"\nX ", point.X}, {"\nY ", point.Y}, {"\nZ ", point.Z}};
+    for (const auto& field : fields) {
+        text += field.caption;
+        AppendFixed(text, field.value, 3, decimalSeparator);
+    }
+    text += "\nCode ";
+    text += std::string_view(point.Code).substr(0, kMaxLabelBytes);
+    return text;
+}

@@ -1,0 +1,387 @@
+// The window as a surveyor meets it at the desk: a dump received through the
+// real window from the simulated instrument comes back byte for byte, letters
+// show in the locale's code page, no file is replaced without a question, the
+// status line says what a save would write, and the window keeps every
+// control whole.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+
+#include "AppTestSupport.h"
+#include "CodePage.h"
+#include "InstrumentSim.h"
+#include "NumberText.h"
+#include "RadioGroup.h"
+#include "TextArea.h"
+#include "UFTotalLink.h"
+#include "UFmain.h"
+#include "UFrAdvert.h"
+
+namespace {
+
+const std::string kSdrPoint =
+    "08TP             N5229654.576       30806.140       178.436         T               ";
+
+// Receives `dump` from the simulated instrument through the "Start" button.
+void ReceiveThroughTheWindow(TFTotalLink* link, const std::string& dump) {
+    InstrumentSim sim;
+    sim.NoSoftwareFlow();  // XON and XOFF in a dump are data
+    link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
+    link->ETimeOut->setText("1");
+    Player player(sim, dump);
+    link->Button1Click();
+}
+
+void Type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+// ---- the raw file is the bytes that came -----------------------------------
+
+struct DumpCase {
+    const char* name;
+    std::string dump;
+};
+void PrintTo(const DumpCase& row, std::ostream* out) { *out << row.name; }
+
+std::string EveryByteButNul() {
+    std::string bytes;
+    for (int round = 0; round < 3; ++round)
+        for (int c = 1; c < 256; ++c) bytes.push_back(static_cast<char>(c));
+    return bytes;
+}
+
+class RawDump : public WindowFixture, public ::testing::WithParamInterface<DumpCase> {
+  protected:
+    TempDir dir;
+};
+
+TEST_P(RawDump, ReceivedThroughTheWindowSavesByteForByte) {
+    const std::string& dump = GetParam().dump;
+    ReceiveThroughTheWindow(link, dump);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "Port Available");
+    dialogs.answers.push_back(QString::fromStdString(dir / "raw.txt"));
+    link->Button2Click();
+    EXPECT_TRUE(boxes.errors.empty());
+    EXPECT_EQ(ReadBytes(dir / "raw.txt"), dump);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dumps, RawDump,
+    ::testing::Values(DumpCase{"lf", "00NMSDR33\n" + kSdrPoint + "\n" + kSdrPoint + "\n"},
+                      DumpCase{"cr", "00NMSDR33\r" + kSdrPoint + "\r" + kSdrPoint + "\r"},
+                      DumpCase{"lf_cr", "00NMSDR33\n\r" + kSdrPoint + "\n\r" + kSdrPoint + "\n\r"},
+                      DumpCase{"mixed_no_final_break",
+                               "A\r\nB\nC\rD\n\r\r\n\n" + kSdrPoint + "\r" + kSdrPoint},
+                      DumpCase{"high_bytes", EveryByteButNul()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class DeskTest : public WindowFixture {
+  protected:
+    QString Status() const { return link->LReceivedStatus->text(); }
+    bool StatusBecomes(const QString& expected) {
+        return WaitUntil([&] { return Status() == expected; });
+    }
+
+    TempDir dir;
+};
+
+TEST_F(DeskTest, UndoTakesBackAReceiveThenTheEditsBeforeIt) {
+    link->Memo1->setFocus();
+    Type(link->Memo1, "typed");
+    ReceiveThroughTheWindow(link, "\r\n" + kSdrPoint + "\n");
+    EXPECT_EQ(Bytes(link->Memo1), "typed\r\n" + kSdrPoint + "\n");
+    link->Memo1->undo();
+    EXPECT_EQ(Bytes(link->Memo1), "typed");
+    link->Memo1->undo();
+    EXPECT_EQ(Bytes(link->Memo1), "");
+    link->Memo1->redo();
+    link->Memo1->redo();
+    EXPECT_EQ(Bytes(link->Memo1), "typed\r\n" + kSdrPoint + "\n");
+}
+
+// The frame carries the texts as the areas hold them: breaks typed with Enter
+// or Shift+Enter are CR LF, and the lines' own breaks go out as they are.
+TEST_F(DeskTest, SendsTheBreaksTheAreasHold) {
+    InstrumentSim sim;
+    LineRecorder recorder(sim.LineFd());
+    link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
+    link->ETimeOut->setText("2");
+    link->mStarter->clear();
+    link->mStarter->setFocus();
+    Type(link->mStarter, "HEAD");
+    QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    QApplication::sendEvent(link->mStarter, &shiftEnter);
+    Type(link->mStarter, "X");
+    SetAreaBytes(*link->Memo2, "L1\nL2\rL3");
+    link->mEnder->clear();
+    link->Button7Click();
+    EXPECT_TRUE(boxes.errors.empty());
+    const std::string body = "HEAD\r\nXL1\nL2\rL3";
+    const std::string frame = body + "\x03" + std::to_string(body.size()) + "\n\r";
+    EXPECT_EQ(recorder.WaitForBytes(frame.size()), frame);
+}
+
+// ---- the user's own code page -------------------------------------------------
+
+struct LetterCase {
+    const char* locale;
+    int codePage;
+    std::string bytes;
+    std::u16string letters;
+};
+void PrintTo(const LetterCase& row, std::ostream* out) { *out << row.locale; }
+
+// A window built under a locale made for the test with localedef.
+class LocaleWindow : public WindowFixture, public ::testing::WithParamInterface<LetterCase> {
+  protected:
+    void SetUp() override {
+        WindowFixture::SetUp();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("quorvane-desk-locale-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override {
+        for (const char* name : {"LC_ALL", "LOCPATH"}) unsetenv(name);
+        std::filesystem::remove_all(m_dir);
+        SetAreaCodePage(1252);
+    }
+    bool UseLocale(const std::string& name) {
+        const std::string command = "localedef -c -i " + name + " -f UTF-8 " +
+                                    (m_dir / (name + ".UTF-8")).string() + " >/dev/null 2>&1";
+        std::system(command.c_str());
+        if (!std::filesystem::exists(m_dir / (name + ".UTF-8"))) return false;
+        setenv("LOCPATH", m_dir.c_str(), 1);
+        setenv("LC_ALL", (name + ".UTF-8").c_str(), 1);
+        return true;
+    }
+
+    std::filesystem::path m_dir;
+    TempDir dir;
+};
+
+TEST_P(LocaleWindow, ShowsReceivedLettersAndSavesTypedOnesAsTheirBytes) {
+    const LetterCase& row = GetParam();
+    if (!UseLocale(row.locale)) GTEST_SKIP() << "localedef cannot build " << row.locale;
+    TFQuorvane localWindow;
+    TFTotalLink* panel = localWindow.FTotalLink1;
+    panel->SetFileDialogs(&dialogs);
+    panel->SetMessageBoxes(&boxes);
+    EXPECT_EQ(AreaCodePage().Number(), row.codePage);
+
+    ReceiveThroughTheWindow(panel, row.bytes + "\r\n");
+    EXPECT_EQ(panel->Memo1->document()->firstBlock().text(),
+              QString::fromStdU16String(row.letters));
+
+    // The letters typed as a point's code are saved as the same bytes.
+    panel->Memo1->clear();
+    panel->Memo1->setFocus();
+    Type(panel->Memo1, QStringLiteral("P1 1 2 3 ") + QString::fromStdU16String(row.letters));
+    panel->RadioGrInstrument->Button(3)->click();  // "Leica": name X Y Z code
+    dialogs.answers.push_back(QString::fromStdString(dir / "points.txt"));
+    panel->Button3Click();
+    ASSERT_TRUE(boxes.errors.empty()) << boxes.errors.front().toStdString();
+    const char s = LocaleDecimalSeparator();
+    const std::string expected =
+        std::string("P1,1") + s + "000,2" + s + "000,3" + s + "000," + row.bytes + ",\r\n";
+    EXPECT_EQ(ReadBytes(dir / "points.txt"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, LocaleWindow,
+    ::testing::Values(LetterCase{"fa_IR", 1256, "\xCF\xD1\xCE\xCA", u"\u062F\u0631\u062E\u062A"},
+                      LetterCase{"ru_RU", 1251, "\xE4\xE5\xF0\xE5\xE2\xEE",
+                                 u"\u0434\u0435\u0440\u0435\u0432\u043E"},
+                      LetterCase{"fr_FR", 1252, "\xE9t\xE9 \x80", u"\u00E9t\u00E9 \u20AC"}),
+    [](const auto& info) { return std::string(info.param.locale); });
+
+TEST_F(DeskTest, ALetterOutsideTheCodePageStopsTheSaveAndNamesIt) {
+    // Persian yeh has no byte in 1252, and a Shift+Enter no longer makes an
+    // invisible line separator.
+    link->Memo1->setFocus();
+    Type(link->Memo1, QStringLiteral("P1 1 2 3"));
+    QKeyEvent shiftEnter(QEvent::KeyPress, Qt::Key_Return, Qt::ShiftModifier, "\r");
+    QApplication::sendEvent(link->Memo1, &shiftEnter);
+    Type(link->Memo1, QString::fromUtf16(u"P2 1 2 3 \u06CC"));
+    EXPECT_EQ(link->Memo1->document()->blockCount(), 2);
+    dialogs.answers.push_back(QString::fromStdString(dir / "points.txt"));
+    link->Button3Click();
+    ASSERT_EQ(boxes.errors.size(), 1u);
+    EXPECT_EQ(boxes.errors[0],
+              QString::fromUtf16(u"Line 2 of the received lines holds a character that cannot be "
+                                 u"saved: '\u06CC' (U+06CC)"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "points.txt"));
+}
+
+// ---- no file is replaced without asking ----------------------------------------
+
+// The panel's real save dialog, driven as an operator would: it asks before an
+// existing file is replaced, and a No leaves the file as it was.
+TEST_F(DeskTest, TheSaveDialogAsksBeforeItReplacesAFile) {
+    link->SetFileDialogs(nullptr);
+    link->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    ChunkAppender(*link->Memo1).Append(kSdrPoint + "\r\n");
+    const std::string target = dir / "points.txt";
+    { std::ofstream(target) << "a day's coordinates"; }
+    std::vector<QString> questions;
+    bool replace = false;
+    bool chosen = false;
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            questions.push_back(box->text());
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            return;
+        }
+        if (!link->SaveDialog1->isVisible()) return;
+        if (chosen) {
+            // After a No the dialog stays, for another name or a cancel.
+            link->SaveDialog1->reject();
+            return;
+        }
+        link->SaveDialog1->findChild<QLineEdit*>("fileNameEdit")
+            ->setText(QString::fromStdString(target));
+        chosen = true;
+        // The question runs its own event loop: accept from outside this tick.
+        QTimer::singleShot(0, link->SaveDialog1,
+                           [&] { static_cast<QDialog*>(link->SaveDialog1)->accept(); });
+    });
+    operatorHand.start(10);
+    link->Button3Click();
+    EXPECT_EQ(ReadBytes(target), "a day's coordinates");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_TRUE(questions[0].contains("points.txt")) << questions[0].toStdString();
+
+    replace = true;
+    chosen = false;
+    link->Button3Click();
+    operatorHand.stop();
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(ReadBytes(target), "N52,29654.576,30806.140,178.436,T,\r\n");
+    EXPECT_TRUE(boxes.errors.empty());
+}
+
+TEST(SaveNameTest, TakesTheExtensionOfTheCommand) {
+    const struct {
+        const char* last;
+        const char* suffix;
+        const char* offered;
+    } rows[] = {
+        {"/d/points.txt", "dxf", "/d/points.dxf"}, {"/d/points.dxf", "txt", "/d/points.txt"},
+        {"/d/points", "dxf", "/d/points.dxf"},     {"/d/a.b.txt", "dxf", "/d/a.b.dxf"},
+        {"/d/points.txt", "txt", "/d/points.txt"}, {"/d.x/points", "txt", "/d.x/points.txt"},
+        {"/d/.hidden", "txt", "/d/.hidden.txt"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(WithSuffix(row.last, row.suffix), row.offered) << row.last;
+}
+
+// ---- the status line -------------------------------------------------------------
+
+TEST_F(DeskTest, StatusLineSaysWhatACoordinateFileWouldHold) {
+    EXPECT_TRUE(StatusBecomes("0 lines, 0 points (Sokkia)")) << Status().toStdString();
+    // Five lines, two of them points (the file the window writes has two lines).
+    ChunkAppender(*link->Memo1).Append(Fixture("app-received.txt"));
+    EXPECT_TRUE(StatusBecomes("5 lines, 2 points (Sokkia)")) << Status().toStdString();
+
+    // The wrong instrument says so before anyone saves an empty file.
+    link->RadioGrInstrument->Button(2)->click();
+    EXPECT_TRUE(StatusBecomes("5 lines, 0 points (Zeiss R4)")) << Status().toStdString();
+    link->RadioGrInstrument->Button(0)->click();
+    EXPECT_TRUE(StatusBecomes("5 lines, 2 points (Sokkia)")) << Status().toStdString();
+
+    // An edit that spoils a point, and one that removes a line.
+    QTextCursor cursor(link->Memo1->document()->findBlockByNumber(2));
+    cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 25);
+    cursor.insertText("?");
+    EXPECT_TRUE(StatusBecomes("5 lines, 1 point (Sokkia)")) << Status().toStdString();
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+    EXPECT_TRUE(StatusBecomes("4 lines, 1 point (Sokkia)")) << Status().toStdString();
+
+    // A receive: the count follows the lines as they arrive.
+    ReceiveThroughTheWindow(link, kSdrPoint + "\r\n" + kSdrPoint + "\n");
+    EXPECT_TRUE(StatusBecomes("6 lines, 3 points (Sokkia)")) << Status().toStdString();
+
+    // The status line sits under the received lines, on their tab.
+    window->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(link->LReceivedStatus->isVisible());
+    EXPECT_GE(link->LReceivedStatus->y(), link->Memo1->geometry().bottom());
+    EXPECT_EQ(link->LReceivedStatus->parentWidget(), link->TabSheet1);
+}
+
+// ---- the window never draws over its own controls ------------------------------
+
+TEST_F(DeskTest, AtItsSmallestEveryControlIsWholeAndUncovered) {
+    window->show();
+    window->resize(200, 150);  // smaller than the window lets itself be
+    QApplication::processEvents();
+    EXPECT_EQ(window->minimumWidth(), 544);
+    EXPECT_GE(window->width(), 544);
+    const QRect advert(window->FrPelmarinAdv1->mapTo(window.get(), QPoint(0, 0)),
+                       window->FrPelmarinAdv1->size());
+    const QRect panel(link->Panel1->mapTo(window.get(), QPoint(0, 0)), link->Panel1->size());
+    EXPECT_FALSE(panel.intersects(advert));
+    int checked = 0;
+    for (QWidget* control : link->Panel1->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!control->isVisible()) continue;
+        const QRect at(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(panel.contains(at)) << control->metaObject()->className();
+        EXPECT_FALSE(at.intersects(advert)) << control->metaObject()->className();
+        ++checked;
+    }
+    EXPECT_GE(checked, 12);
+    // The received lines and the status line keep some room too.
+    EXPECT_GT(link->Memo1->height(), 20);
+}
+
+// ---- received lines line up ----------------------------------------------------
+
+TEST_F(DeskTest, TextAreasUseOneFixedPitchFontAndTheRestTheWindowsFont) {
+    const QFont windowFont = TFQuorvane::WindowFont();
+    const QFont areaFont = link->Memo1->font();
+    for (QPlainTextEdit* area : {link->Memo1, link->mStarter, link->Memo2, link->mEnder}) {
+        EXPECT_TRUE(QFontInfo(area->font()).fixedPitch());
+        EXPECT_EQ(area->font(), areaFont);
+        EXPECT_EQ(QFontInfo(area->font()).pixelSize(), QFontInfo(windowFont).pixelSize());
+    }
+    EXPECT_EQ(areaFont.family(), "DejaVu Sans Mono");
+    for (QWidget* control :
+         {static_cast<QWidget*>(link->Button1), static_cast<QWidget*>(link->ETimeOut),
+          static_cast<QWidget*>(link->LReceivedStatus)})
+        EXPECT_EQ(control->font().family(), windowFont.family());
+}
+
+// ---- the tests leave the user's settings alone ---------------------------------
+
+TEST(TestSettingsTest, LiveInTheBuildTree) {
+    EnsureApplication();
+    const QSettings settings(QSettings::UserScope, QStringLiteral("QtProject"));
+    EXPECT_TRUE(settings.fileName().startsWith(QUORVANE_BINARY_DIR "/test-settings/"))
+        << settings.fileName().toStdString();
+}
+
+}  // namespace
