@@ -74,4 +74,3 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
 constexpr std::size_t kMaxFixedText = 64;
 constexpr std::size_t kFixedFromTextRoom = 24;
 char* PutFixedFromText(char* out, std::string_view text, int decimals, char decimalSeparator);
-
