@@ -413,9 +413,10 @@ TEST_F(WindowTest, ImportFailureKeepsTheLinesBeforeIt) {
 // command at hand.
 TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
 #ifdef _WIN32
-    // Under Wine, Qt's own file dialog does not come up offscreen: it stops
-    // on the volume information of Wine's drive Z:.
-    GTEST_SKIP() << "Qt's file dialog under Wine";
+    // Under Wine, Qt's own save dialog does not close on the name typed
+    // into it (accept() leaves it open), and the scripted operator would
+    // wait for ever.
+    GTEST_SKIP() << "Qt's own save dialog under Wine keeps open on accept()";
 #endif
     link->SetFileDialogs(nullptr);
     link->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);
