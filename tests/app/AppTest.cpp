@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -397,7 +398,8 @@ TEST_F(WindowTest, ImportFailureKeepsTheLinesBeforeIt) {
     link->Button5Click();
     ASSERT_EQ(boxes.errors.size(), 1u);
     EXPECT_EQ(boxes.errors[0],
-              QStringLiteral("'oops' is not a valid floating point value\nLine 2 of %1.").arg(bad));
+              QStringLiteral("'oops' is not a valid floating point value\nLine 2 of %1.")
+                  .arg(QDir::toNativeSeparators(bad)));
     EXPECT_EQ(Bytes(link->Memo1), "N52,+00029654.576,+00030806.140,+00000178.436,T,\r\n");
 
     dialogs.answers.push_back(QString::fromStdString(dir / "missing.txt"));
@@ -411,9 +413,10 @@ TEST_F(WindowTest, ImportFailureKeepsTheLinesBeforeIt) {
 // command at hand.
 TEST_F(WindowTest, SharedSaveDialogOffersTheLastChosenName) {
 #ifdef _WIN32
-    // Under Wine, Qt's own file dialog does not come up offscreen: it stops
-    // on the volume information of Wine's drive Z:.
-    GTEST_SKIP() << "Qt's file dialog under Wine";
+    // Under Wine, Qt's own save dialog does not close on the name typed
+    // into it (accept() leaves it open), and the scripted operator would
+    // wait for ever.
+    GTEST_SKIP() << "Qt's own save dialog under Wine keeps open on accept()";
 #endif
     link->SetFileDialogs(nullptr);
     link->SaveDialog1->setOption(QFileDialog::DontUseNativeDialog);

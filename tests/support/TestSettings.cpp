@@ -8,7 +8,8 @@
 
 namespace {
 
-// Windows keeps Qt's settings in the registry of Wine's own prefix.
+// On Windows the tests run under Wine, whose prefix, with the user's folders
+// and registry, is inside the build tree already.
 #ifndef _WIN32
 [[maybe_unused]] const bool kSettingsMoved = [] {
     const std::string folder = QUORVANE_TEST_SETTINGS;

@@ -132,6 +132,7 @@ files() { # files TOOL... : the files of every command from the samples, into $o
   "$@" coord --instrument sokkia received.txt "$out/sdr.coord.txt"
   "$@" dxf --instrument sokkia received.txt "$out/sdr.dxf"
   "$@" raw received.txt "$out/sdr.raw.txt"
+  "$@" plot --instrument sokkia received.txt "$out/sdr.svg"
   "$@" coord --instrument pentax "$samples/pentax-angles.txt" "$out/pentax.coord.txt"
   "$@" dxf --instrument pentax "$samples/pentax-angles.txt" "$out/pentax.dxf"
   "$@" angle --instrument pentax "$samples/pentax-angles.txt" "$out/pentax.ang.txt"
