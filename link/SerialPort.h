@@ -118,6 +118,11 @@ struct SerialOpenFailure {
     std::string advice;
 };
 
+// Why `name` can name no port on any system: "no port name given", a name
+// longer than 80 characters, a NUL character in it; "" for a name worth
+// trying. OpenSerialPort of every system refuses such a name with this reason.
+std::string PortNameProblem(const std::string& name);
+
 // Opens the port `name` for exclusive reading and writing: a second opener,
 // root included, is refused while it is open. Returns nullptr when the port
 // cannot be opened (no such port, held by another program, a bad or empty

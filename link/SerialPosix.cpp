@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPortNameLength = 80;
 // Waits are cut into slices this long so that a cancel flag is seen soon.
 constexpr int kCancelSliceMs = 50;
 
@@ -360,9 +359,7 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
         if (failure) failure->reason = std::move(why);
         return nullptr;
     };
-    if (name.empty()) return fail("no port name given");
-    if (name.size() > kMaxPortNameLength) return fail("the port name is longer than 80 characters");
-    if (name.find('\0') != std::string::npos) return fail("the port name holds a NUL character");
+    if (std::string problem = PortNameProblem(name); !problem.empty()) return fail(problem);
 
     const std::string path = SerialDevicePath(name);
     // O_NONBLOCK: an open must not wait for a carrier, and reads and writes

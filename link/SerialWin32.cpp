@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::size_t kMaxPortNameLength = 80;
 // Waits are cut into slices this long so that a cancel flag is seen soon.
 constexpr DWORD kCancelSliceMs = 50;
 // How often the wait for a first byte with a bound of its own looks at the queue.
@@ -344,9 +343,7 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
         if (failure) failure->reason = std::move(why);
         return nullptr;
     };
-    if (name.empty()) return fail("no port name given");
-    if (name.size() > kMaxPortNameLength) return fail("the port name is longer than 80 characters");
-    if (name.find('\0') != std::string::npos) return fail("the port name holds a NUL character");
+    if (std::string problem = PortNameProblem(name); !problem.empty()) return fail(problem);
 
     const std::string path = SerialDevicePath(name);
     // Share mode 0: no other program may open the port while we hold it.

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Dialogs.h"
+#include "TestFiles.h"
 #include "TextArea.h"
 #include "UFTotalLink.h"
 #include "UFmain.h"
@@ -129,29 +130,8 @@ bool WaitUntil(Predicate done) {
     return done();
 }
 
-class TempDir {
+// A fresh folder for a window test's files.
+class TempDir : public TempFolder {
   public:
-    TempDir() {
-        static std::mt19937_64 random{std::random_device{}()};
-        const auto base = std::filesystem::temp_directory_path();
-        do m_path = base / ("quorvane-app-" + std::to_string(random()));
-        while (!std::filesystem::create_directory(m_path));
-    }
-    ~TempDir() { std::filesystem::remove_all(m_path); }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-  private:
-    std::filesystem::path m_path;
+    TempDir() : TempFolder("quorvane-app") {}
 };
-
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline std::string Fixture(const std::string& name) {
-    return ReadBytes(std::string(QUORVANE_TEST_DATA) + "/" + name);
-}

@@ -45,7 +45,8 @@ TEST_F(OutputFileTest, WritesTheWholeFileAndReplacesAnEarlierOne) {
     const std::string path = Path("a.txt");
     WriteWholeFile(path, "first version, longer\r\n");
     // Bytes as they are: no line end is translated, NUL and 0xFF pass.
-    const std::string bytes("x\0\xff\r\nlf only\n\x1a", 16);
+    const char raw[] = "x\0\xff\r\nlf only\n\x1a";
+    const std::string bytes(raw, sizeof raw - 1);
     WriteWholeFile(path, bytes);
     EXPECT_EQ(ReadWholeFile(path), bytes);
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"a.txt"});
@@ -160,6 +161,8 @@ struct ReadSize {
     const char* name;
     std::size_t size;
 };
+
+void PrintTo(const ReadSize& size, std::ostream* os) { *os << size.name; }
 
 class ReadWholeFileSizeTest : public TempFolderTest,
                               public ::testing::WithParamInterface<ReadSize> {};

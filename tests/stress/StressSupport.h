@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "SerialPort.h"
+#include "TestFiles.h"
 
 namespace stress {
 
@@ -92,26 +93,5 @@ inline bool PortOpensAgain(const std::string& path) {
     ::close(fd);
     return !known || exclusive == 0;
 }
-
-// A fresh folder, removed with everything in it at the end.
-class TempFolder {
-  public:
-    TempFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-stress-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-  private:
-    std::filesystem::path m_path;
-};
 
 }  // namespace stress
