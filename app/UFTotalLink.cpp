@@ -148,8 +148,11 @@ void TFTotalLink::BuildCommandPanel() {
     ComboBox1->addItems(PortItems());
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setGeometry(174, 5, 102, 21);
-    RadioGrInstrument = new TRadioGroup(QStringLiteral("Instrument"),
-                                        {"Sokkia", "Pentax CSV", "Zeiss R4", "Leica"}, 4, Panel1);
+    QStringList instruments;
+    for (auto kind : {InstrumentKind::Sokkia, InstrumentKind::PentaxCsv, InstrumentKind::ZeissR4,
+                      InstrumentKind::Leica})
+        instruments << QString::fromLatin1(InstrumentCaption(kind));
+    RadioGrInstrument = new TRadioGroup(QStringLiteral("Instrument"), instruments, 4, Panel1);
     RadioGrInstrument->setGeometry(3, 139, 374, 37);
     RadioGrInstrument->SetItemIndex(0);
     Button6 = MakeButton(Panel1, QStringLiteral("Save Ang File"), 3, 85, 168, 27);

@@ -40,20 +40,6 @@ MapPoints LoadMapPoints(std::string_view text, InstrumentKind kind, char decimal
     return MakeMapPoints(ReadPoints(text, kind, decimalSeparator));
 }
 
-const char* InstrumentCaption(InstrumentKind kind) {
-    switch (kind) {
-        case InstrumentKind::Sokkia:
-            return "Sokkia";
-        case InstrumentKind::PentaxCsv:
-            return "Pentax CSV";
-        case InstrumentKind::ZeissR4:
-            return "Zeiss R4";
-        case InstrumentKind::Leica:
-            return "Leica";
-    }
-    return "";
-}
-
 std::string NoPointsMessage(InstrumentKind kind) {
     return std::string("No points in the received lines (") + InstrumentCaption(kind) + ")";
 }

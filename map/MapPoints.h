@@ -30,10 +30,6 @@ MapPoints MakeMapPoints(std::vector<PointRecord> records);
 // MakeMapPoints(ReadPoints(text, kind, decimalSeparator)).
 MapPoints LoadMapPoints(std::string_view text, InstrumentKind kind, char decimalSeparator);
 
-// The caption of `kind` in the instrument group: "Sokkia", "Pentax CSV",
-// "Zeiss R4", "Leica".
-const char* InstrumentCaption(InstrumentKind kind);
-
 // What the map shows in place of an empty drawing:
 // "No points in the received lines (Sokkia)".
 std::string NoPointsMessage(InstrumentKind kind);

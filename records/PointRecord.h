@@ -22,3 +22,19 @@ enum class InstrumentKind : std::uint16_t {
     ZeissR4 = 2,    // fixed columns, "x" in column 19
     Leica = 3,      // free-form line, read by ParseFreeLine
 };
+
+// The instrument group's caption of `kind`: "Sokkia", "Pentax CSV", "Zeiss R4",
+// "Leica"; "" for a value outside the group.
+constexpr const char* InstrumentCaption(InstrumentKind kind) {
+    switch (kind) {
+        case InstrumentKind::Sokkia:
+            return "Sokkia";
+        case InstrumentKind::PentaxCsv:
+            return "Pentax CSV";
+        case InstrumentKind::ZeissR4:
+            return "Zeiss R4";
+        case InstrumentKind::Leica:
+            return "Leica";
+    }
+    return "";
+}
