@@ -6,13 +6,15 @@
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 20;
+constexpr std::size_t kDirectSize = kFlushSize / 4;
 
 }  // namespace
 
 void OutputFile::Write(std::string_view bytes) {
-    if (m_buffer.size() + bytes.size() > kFlushSize) {
-        Flush();
-        if (bytes.size() >= kFlushSize) {
+    // A large piece goes to the file as it is, without a copy.
+    if (m_buffer.size() + bytes.size() > kFlushSize || bytes.size() >= kDirectSize) {
+        if (!m_buffer.empty()) Flush();
+        if (bytes.size() >= kDirectSize) {
             WriteOut(bytes.data(), bytes.size());
             return;
         }

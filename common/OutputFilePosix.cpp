@@ -1,7 +1,6 @@
 // OutputFile on POSIX: open(), write(), fsync() and rename().
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,10 +14,6 @@
 #include "OutputFile.h"
 
 namespace {
-
-std::string Describe(const char* what, const std::string& path, int err) {
-    return std::string(what) + " \"" + path + "\": " + std::strerror(err);
-}
 
 // Replacing a link must replace the file it points to, not the link itself.
 std::string ResolveLinks(const std::string& path) {
@@ -103,62 +98,4 @@ void OutputFile::Commit() {
     if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
         Fail("Cannot replace file", std::strerror(errno));
     m_committed = true;
-}
-
-namespace {
-
-constexpr std::size_t kReadBlock = 8 << 20;
-
-// A fresh buffer costs the kernel a fault per 4 KiB page it first touches,
-// as much as the copy itself for a large dump; 2 MiB pages where they fit
-// halve the time of reading one.
-void PreferLargePages(char* data, std::size_t size) {
-#ifdef MADV_HUGEPAGE
-    constexpr std::uintptr_t kLargePage = 2 << 20;
-    if (size < 2 * kLargePage) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const std::uintptr_t end = (start + size) & ~(kLargePage - 1);
-    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    (void)data;
-    (void)size;
-#endif
-}
-
-}  // namespace
-
-std::string ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileError(Describe("Cannot open file", path, errno));
-    // Closed also when the string cannot be had.
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
-        throw FileError(Describe("Cannot open file", path, EISDIR));
-    // Read straight into the string. The size from fstat is only a guess (a
-    // pipe has none, a file may grow or shrink while it is read): the byte
-    // past it shows a file that has grown, and read() says where it ends.
-    std::size_t capacity = 1 << 16;
-    if (S_ISREG(st.st_mode) && st.st_size > 0) capacity = static_cast<std::size_t>(st.st_size) + 1;
-    std::string text;
-    text.reserve(capacity);
-    PreferLargePages(text.data(), text.capacity());
-    text.resize(capacity);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == text.size()) text.resize(text.size() * 2);
-        ssize_t n = ::read(fd, text.data() + size, std::min(kReadBlock, text.size() - size));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileError(Describe("Cannot read file", path, errno));
-        }
-        if (n == 0) break;
-        size += static_cast<std::size_t>(n);
-    }
-    text.resize(size);
-    return text;
 }

@@ -23,10 +23,6 @@ std::string TempPathFor(const std::string& path, unsigned attempt) {
            std::to_string(counter++) + "-" + std::to_string(attempt);
 }
 
-std::string Describe(const char* what, const std::string& path, DWORD error) {
-    return std::string(what) + " \"" + path + "\": " + SystemMessage(error);
-}
-
 }  // namespace
 
 OutputFile::OutputFile(std::string path) : m_path(std::move(path)) {
@@ -83,29 +79,4 @@ void OutputFile::Commit() {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("Cannot replace file", SystemMessage(GetLastError()));
     m_committed = true;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    HANDLE file =
-        CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        throw FileError(Describe("Cannot open file", path, GetLastError()));
-    std::string text;
-    LARGE_INTEGER size{};
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0)
-        text.reserve(static_cast<std::size_t>(size.QuadPart));
-    char buffer[1 << 16];
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
-            const DWORD error = GetLastError();
-            CloseHandle(file);
-            throw FileError(Describe("Cannot read file", path, error));
-        }
-        if (got == 0) break;
-        text.append(buffer, got);
-    }
-    CloseHandle(file);
-    return text;
 }

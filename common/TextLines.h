@@ -19,6 +19,20 @@
 inline std::string_view Trimmed(std::string_view text) {
     const char* begin = text.data();
     const char* end = begin + text.size();
+#if defined(__SSE2__)
+    if (text.size() == 16) {
+        // A fixed column of a dump: all of it at one look.
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+        const __m128i blank = _mm_set1_epi8(32);
+        const auto blanks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank)));
+        const unsigned kept = ~blanks & 0xFFFFu;
+        if (kept == 0) return std::string_view(end, 0);
+        const int first = std::countr_zero(kept);
+        return std::string_view(begin + first,
+                                static_cast<std::size_t>(32 - std::countl_zero(kept) - first));
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
         // Eight bytes at a time: fixed columns are mostly blanks on one side.
         // Adding 0x5F to a byte's low seven bits sets its top bit when it is
@@ -80,50 +94,79 @@ void ForEachLine(std::string_view text, Fn&& fn) {
     }
 }
 
+// Bytes made in memory, each piece put straight into place: Room(n) gives
+// room for n more bytes at the end, Done(end) keeps what was put there.
+class ByteBuffer {
+  public:
+    explicit ByteBuffer(std::size_t capacity = 0)
+        : m_capacity(capacity), m_data(capacity > 0 ? new char[capacity] : nullptr) {}
+
+    char* Room(std::size_t bytes) {
+        if (m_size + bytes > m_capacity) {
+            m_capacity = std::max({2 * m_capacity, m_size + bytes, std::size_t(4096)});
+            std::unique_ptr<char[]> larger(new char[m_capacity]);
+            if (m_size > 0) std::memcpy(larger.get(), m_data.get(), m_size);
+            m_data = std::move(larger);
+        }
+        return m_data.get() + m_size;
+    }
+    void Done(const char* end) { m_size = static_cast<std::size_t>(end - m_data.get()); }
+    void Append(std::string_view bytes) { Done(Put(Room(bytes.size()), bytes)); }
+    // Forgets the bytes and keeps the memory.
+    void Clear() { m_size = 0; }
+    std::string_view bytes() const { return std::string_view(m_data.get(), m_size); }
+    std::size_t size() const { return m_size; }
+
+    // Copies `bytes` to `at` and returns the end of the copy.
+    static char* Put(char* at, std::string_view bytes) {
+        const char* from = bytes.data();
+        const std::size_t n = bytes.size();
+        // A dump's fields are short: two overlapping copies of fixed size
+        // instead of a call.
+        if (n >= 8 && n <= 16) {
+            std::memcpy(at, from, 8);
+            std::memcpy(at + n - 8, from + n - 8, 8);
+        } else if (n >= 4 && n < 8) {
+            std::memcpy(at, from, 4);
+            std::memcpy(at + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            // An empty field may have no data pointer at all; memcpy must not see it.
+            std::memcpy(at, from, n);
+        }
+        return at + n;
+    }
+
+  private:
+    std::size_t m_capacity = 0;
+    std::size_t m_size = 0;
+    std::unique_ptr<char[]> m_data;
+};
+
 // Lines on their way to a file (anything with Write(std::string_view)): put
 // straight into one buffer, which goes to the file in one write whenever it
 // holds more than a MiB. OutputFile takes a write that large without copying.
 template <class File>
 class LineBuffer {
   public:
-    explicit LineBuffer(File& file) : m_file(file), m_data(new char[m_capacity]) {}
+    explicit LineBuffer(File& file) : m_file(file), m_bytes(kChunkSize + 64 * 1024) {}
 
-    // Room for `bytes` more bytes at the end; Done(end) keeps what was put
-    // there, up to `end`.
-    char* Room(std::size_t bytes) {
-        if (m_size + bytes > m_capacity) {
-            m_capacity = std::max(2 * m_capacity, m_size + bytes);
-            std::unique_ptr<char[]> larger(new char[m_capacity]);
-            std::memcpy(larger.get(), m_data.get(), m_size);
-            m_data = std::move(larger);
-        }
-        return m_data.get() + m_size;
-    }
+    char* Room(std::size_t bytes) { return m_bytes.Room(bytes); }
     void Done(const char* end) {
-        m_size = static_cast<std::size_t>(end - m_data.get());
-        if (m_size > kChunkSize) Flush();
+        m_bytes.Done(end);
+        if (m_bytes.size() > kChunkSize) Flush();
     }
     void Append(std::string_view bytes) { Done(Put(Room(bytes.size()), bytes)); }
     // Writes what the buffer holds to the file.
     void Flush() {
-        m_file.Write(std::string_view(m_data.get(), m_size));
-        m_size = 0;
+        m_file.Write(m_bytes.bytes());
+        m_bytes.Clear();
     }
-
-    // Copies `bytes` to `at` and returns the end of the copy.
-    static char* Put(char* at, std::string_view bytes) {
-        // An empty field may have no data pointer at all; memcpy must not see it.
-        if (bytes.empty()) return at;
-        std::memcpy(at, bytes.data(), bytes.size());
-        return at + bytes.size();
-    }
+    static char* Put(char* at, std::string_view bytes) { return ByteBuffer::Put(at, bytes); }
 
   private:
     static constexpr std::size_t kChunkSize = std::size_t(1) << 20;
     File& m_file;
-    std::size_t m_capacity = kChunkSize + 64 * 1024;
-    std::size_t m_size = 0;
-    std::unique_ptr<char[]> m_data;
+    ByteBuffer m_bytes;
 };
 
 // The lines of `text`, as ForEachLine finds them; the views point into `text`.
