@@ -14,6 +14,10 @@
 
 #include "RealDigits.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using U128 = unsigned __int128;
@@ -485,6 +489,69 @@ char* PutFixedFromText(char* out, std::string_view text, int decimals, char deci
         for (std::size_t d = digitsIntEnd; d < n; ++d) *w++ = digits[d];
     }
     return w;
+}
+
+char* PutFixedFromColumn16(char* out, const char* column, int decimals, char decimalSeparator) {
+#if defined(__SSE2__)
+    // All 16 bytes looked at together: a dump's coordinates are fixed columns,
+    // and the slow part of reading them one byte at a time is the branching.
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column));
+    const __m128i blank = _mm_set1_epi8(32);
+    const auto blanks =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(bytes, blank), blank)));
+    const unsigned kept = ~blanks & 0xFFFFu;
+    if (kept == 0 || decimals < 0 || decimals > 9) return nullptr;
+    const __m128i fromZero = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const __m128i nine = _mm_set1_epi8(9);
+    const auto digits = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(fromZero, nine), fromZero)));
+    const auto separators = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(decimalSeparator))));
+
+    const int first = std::countr_zero(kept);
+    const int end = 32 - std::countl_zero(kept);  // one past the last kept byte
+    const unsigned within = kept == 0 ? 0 : ((1u << end) - 1) & ~((1u << first) - 1);
+    const bool negative = column[first] == '-';
+    const int intBegin = first + (negative || column[first] == '+' ? 1 : 0);
+    const unsigned separatorsWithin = separators & within;
+    // One separator with digits on both sides and nothing else, and no
+    // leading zero: "0.5" is fine, "01.5" and ".5" go the long way.
+    if (separatorsWithin == 0 || (separatorsWithin & (separatorsWithin - 1)) != 0) return nullptr;
+    const int point = std::countr_zero(separatorsWithin);
+    const unsigned numberDigits = within & ~((1u << intBegin) - 1) & ~separatorsWithin;
+    if ((digits & numberDigits) != numberDigits) return nullptr;
+    const int intLen = point - intBegin;
+    const int fracLen = end - point - 1;
+    if (intLen == 0 || (column[intBegin] == '0' && intLen > 1)) return nullptr;
+    if (fracLen < decimals || (fracLen > decimals && column[point + 1 + decimals] >= '5'))
+        return nullptr;
+
+    const int last = decimals > 0 ? point + 1 + decimals : point;
+    // "-0.000" has no sign: a zero kept is no negative number.
+    const unsigned keptDigits = numberDigits & ((1u << last) - 1);
+    const auto zeros =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('0'))));
+    const int from = negative && (keptDigits & ~zeros) != 0 ? first : intBegin;
+    const auto size = static_cast<std::size_t>(last - from);
+    // Two overlapping fixed-size copies instead of a call for a few bytes.
+    const char* source = column + from;
+    if (size >= 8) {
+        std::memcpy(out, source, 8);
+        std::memcpy(out + size - 8, source + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(out, source, 4);
+        std::memcpy(out + size - 4, source + size - 4, 4);
+    } else {
+        for (std::size_t i = 0; i < size; ++i) out[i] = source[i];
+    }
+    return out + size;
+#else
+    (void)out;
+    (void)column;
+    (void)decimals;
+    (void)decimalSeparator;
+    return nullptr;
+#endif
 }
 
 bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,

@@ -74,3 +74,11 @@ bool AppendFixedFromText(std::string& out, std::string_view text, int decimals,
 constexpr std::size_t kMaxFixedText = 64;
 constexpr std::size_t kFixedFromTextRoom = 24;
 char* PutFixedFromText(char* out, std::string_view text, int decimals, char decimalSeparator);
+
+// PutFixedFromText of the 16-byte fixed column at `column` without the
+// characters of code 0 to 32 at its ends, for a number that is written as it
+// stands: at least `decimals` decimals, the first one dropped below 5, no
+// leading zero. Reads the 16 bytes at `column`; `out` needs room for 16.
+// Returns nullptr and writes nothing for any other column, where the caller
+// takes PutFixedFromText.
+char* PutFixedFromColumn16(char* out, const char* column, int decimals, char decimalSeparator);

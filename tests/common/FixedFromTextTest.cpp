@@ -1,12 +1,15 @@
 // AppendFixedFromText, the short way the coordinate file takes, against the
-// general path AppendFixed(ReadNumber(text)) on generated number texts.
+// general path AppendFixed(ReadNumber(text)) on generated number texts; and
+// PutFixedFromColumn16, its way for a fixed column, against it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
 #include "NumberText.h"
+#include "TextLines.h"
 
 namespace {
 
@@ -105,6 +108,65 @@ TEST(FixedFromText, RoundsCarriesAndDeclines) {
         ASSERT_TRUE(taken) << "'" << c.text << "'";
         EXPECT_EQ(out, c.expected) << "'" << c.text << "'";
         EXPECT_EQ(out, General(c.text, c.decimals, '.')) << "'" << c.text << "'";
+    }
+}
+
+// The column's number as PutFixedFromColumn16 writes it; "(declined)" where
+// it leaves the column to PutFixedFromText.
+std::string FromColumn(const std::string& column, int decimals, char separator) {
+    char out[32];
+    const char* const end = PutFixedFromColumn16(out, column.data(), decimals, separator);
+    return end ? std::string(static_cast<const char*>(out), end) : "(declined)";
+}
+
+TEST(FixedFromColumn, AgreesWithTheTextsShortWayOnGeneratedColumns) {
+    std::mt19937_64 random(8);
+    const char pads[] = {' ', ' ', '\t', '\0', '\r'};
+    std::size_t taken = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const char separator = i % 2 ? '.' : ',';
+        std::string column = RandomText(random, separator);
+        column.resize(16, pads[random() % 5]);
+        if (random() % 3 == 0) std::rotate(column.begin(), column.end() - 3, column.end());
+        const int decimals = i % 7 == 0 ? static_cast<int>(random() % 10) : 3;
+        const std::string got = FromColumn(column, decimals, separator);
+        if (got == "(declined)") continue;
+        ++taken;
+        std::string shortWay;
+        ASSERT_TRUE(AppendFixedFromText(shortWay, Trimmed(column), decimals, separator))
+            << "'" << column << "'";
+        ASSERT_EQ(got, shortWay) << "'" << column << "' with " << decimals << " decimals";
+    }
+    EXPECT_GT(taken, 10000u);
+}
+
+TEST(FixedFromColumn, TakesWhatStandsAndDeclinesTheRest) {
+    const Case cases[] = {
+        {"752657.86500000 ", 3, "752657.865"},
+        {"     -12.500    ", 3, "-12.500"},
+        {"  +5.1234       ", 3, "5.123"},
+        {"-0.0004         ", 3, "0.000"},
+        {"-0.000          ", 3, "0.000"},
+        {"0.500           ", 3, "0.500"},
+        {"1234567890.12345", 3, "1234567890.123"},
+        {"\t\t12.345\0\0\0\0\0\0\0\0", 3, "12.345"},
+        {"7.25            ", 0, "7"},
+        {"1.2345          ", 3, nullptr},  // half away from zero carries
+        {"12.5            ", 3, nullptr},  // fewer decimals than written
+        {"007.500         ", 3, nullptr},  // leading zeros
+        {".500            ", 3, nullptr},
+        {"12              ", 3, nullptr},
+        {"1e3             ", 3, nullptr},
+        {"1 2.500         ", 3, nullptr},
+        {"1.2.345         ", 3, nullptr},
+        {"-               ", 3, nullptr},
+        {"                ", 3, nullptr},
+        {"12.345\xB0       ", 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string column(c.text, 16);
+        EXPECT_EQ(FromColumn(column, c.decimals, '.'), c.expected ? c.expected : "(declined)")
+            << "'" << column << "'";
     }
 }
 
