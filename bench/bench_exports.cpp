@@ -157,31 +157,33 @@ void AgainstFloors(benchmark::State& state, const std::string& input, const std:
     state.counters["out_MB"] = static_cast<double>(size) / 1e6;
 }
 
-// `save` (output file, dump text) of a dump of `points` points with three
-// decimals (the benchmark's argument 3) or eight (8), read from disk as the
-// command-line tool reads it, against both floors.
+// `save` (output file, the dump's blocks) of a dump of `points` points with
+// three decimals (the benchmark's argument 3) or eight (8), read from disk a
+// block at a time as the command-line tool reads it, against both floors.
 template <class Save>
 void Export(benchmark::State& state, std::size_t points, const char* outputName,
             bool copyPlusOutput, Save&& save) {
     const std::string input =
         state.range(0) == 8 ? EightDecimalDumpFile(points) : bench::DumpFile(points);
     const std::string output = bench::TheFolder().Path(outputName);
-    AgainstFloors(state, input, output, copyPlusOutput,
-                  [&] { save(output, ReadWholeFile(input)); });
+    AgainstFloors(state, input, output, copyPlusOutput, [&] {
+        LineBlocks blocks = LineBlocks::OfFile(input);
+        save(output, blocks);
+    });
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(points));
 }
 
 // The coordinate file of a 1,000,000-point dump.
 void BM_CoordFile1M(benchmark::State& state) {
-    Export(state, 1000000, "coord.txt", false, [](const std::string& output, std::string text) {
-        SaveCoordFile(output, text, InstrumentKind::Sokkia, '.');
+    Export(state, 1000000, "coord.txt", false, [](const std::string& output, LineBlocks& lines) {
+        SaveCoordFile(output, lines, InstrumentKind::Sokkia, '.');
     });
 }
 
 // The DXF of 200,000 points, against a copy of its input plus its output.
 void BM_DxfFile200k(benchmark::State& state) {
-    Export(state, 200000, "points.dxf", true, [](const std::string& output, std::string text) {
-        SaveDxfFile(output, text, InstrumentKind::Sokkia, '.');
+    Export(state, 200000, "points.dxf", true, [](const std::string& output, LineBlocks& lines) {
+        SaveDxfFile(output, lines, InstrumentKind::Sokkia, '.');
     });
 }
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <iterator>
+#include <type_traits>
 
 #include "Cli.h"
 #include "CliPlatform.h"
@@ -57,7 +58,9 @@ void WithOutputPath(const std::string& output, Fn&& write) {
     }
 }
 
-// The common shape of coord, dxf and angle: options, INPUT, OUTPUT.
+// The common shape of coord, dxf and angle: options, INPUT, OUTPUT. `save`
+// takes INPUT's text, or its blocks where it can: a file is then read a block
+// at a time, while the blocks before are converted.
 template <class Fn>
 int RunExport(const std::vector<std::string>& words, const char* usage, const char* text,
               bool instrument, Fn&& save) {
@@ -68,9 +71,24 @@ int RunExport(const std::vector<std::string>& words, const char* usage, const ch
     NeedPositional(args, 2);
     const InstrumentKind kind = CliInstrument(args);
     const char separator = CliDecimalSeparator(args);
-    const std::string input = ReadInput(args.positional[0]);
-    WithOutputPath(args.positional[1],
-                   [&](const std::string& path) { save(path, input, kind, separator); });
+    const std::string& inputName = args.positional[0];
+    auto saveAll = [&](auto& input) {
+        WithOutputPath(args.positional[1],
+                       [&](const std::string& path) { save(path, input, kind, separator); });
+    };
+    if constexpr (std::is_invocable_v<Fn, const std::string&, LineBlocks&, InstrumentKind, char>) {
+        if (inputName != "-") {
+            LineBlocks blocks = LineBlocks::OfFile(inputName);
+            saveAll(blocks);
+        } else {
+            const std::string input = ReadInput(inputName);
+            LineBlocks blocks = LineBlocks::OfText(input);
+            saveAll(blocks);
+        }
+    } else {
+        const std::string input = ReadInput(inputName);
+        saveAll(input);
+    }
     return 0;
 }
 
@@ -98,8 +116,9 @@ int RunCoord(const std::vector<std::string>& words) {
                      "Writes one line \"name,x,y,z,code,\" for every point that INPUT's lines\n"
                      "hold in the instrument's format; lines that hold no point are skipped.\n",
                      true,
-                     [](const std::string& path, const std::string& input, InstrumentKind kind,
-                        char sep) { SaveCoordFile(path, input, kind, sep); });
+                     [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep) {
+                         SaveCoordFile(path, input, kind, sep);
+                     });
 }
 
 int RunDxf(const std::vector<std::string>& words) {
@@ -107,8 +126,9 @@ int RunDxf(const std::vector<std::string>& words) {
                      "Writes a DXF drawing with a POINT and the name, height and code TEXTs\n"
                      "of every point that INPUT's lines hold in the instrument's format.\n",
                      true,
-                     [](const std::string& path, const std::string& input, InstrumentKind kind,
-                        char sep) { SaveDxfFile(path, input, kind, sep); });
+                     [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep) {
+                         SaveDxfFile(path, input, kind, sep);
+                     });
 }
 
 int RunAngle(const std::vector<std::string>& words) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "NumberText.h"
 #include "OutputFile.h"
@@ -73,21 +74,18 @@ std::string FormatDxfReal(double value) {
     return std::string(text, kRealWidth);
 }
 
-// The file and the bytes on their way to it. The last real written to each
-// of the groups 10 to 50 is kept with its text, since a point's labels repeat
-// its coordinates and every label has the same height and angle; and each
-// kind of entity keeps its first lines while layer and colour stay.
-struct mDxf::Pending {
+// The bytes of the entities. The last real written to each of the groups 10
+// to 50 is kept with its text, since a point's labels repeat its coordinates
+// and every label has the same height and angle; and each kind of entity
+// keeps its first lines while layer and colour stay.
+struct DxfEntities::Writer {
     static constexpr std::size_t kGroups = 5;
     static constexpr std::size_t kRealLine = 4 + kRealWidth + 2;  // "10" CR LF, real, CR LF
 
-    OutputFile file;
-    LineBuffer<OutputFile> out{file};
+    ByteBuffer out{std::size_t(1) << 16};
     std::uint64_t lastBits[kGroups] = {};
     bool haveLast[kGroups] = {};
     char lastText[kGroups][kRealWidth] = {};
-
-    explicit Pending(const std::string& fileName) : file(fileName) {}
 
     // The group code "10" to "50" (group 1 to 5) and the real, at `at`.
     char* PutReal(char* at, int group, double value) {
@@ -110,28 +108,85 @@ struct mDxf::Pending {
     }
 
     // The entity's first lines up to its colour: "0", its kind, the layer,
-    // the style for a TEXT, the colour.
+    // the style for a TEXT, the colour. A drawing of points takes turns with
+    // a few layers: the lines of each are kept.
     struct Start {
-        std::string layer;
+        bool isText = false;
         std::int32_t color = 0;
+        std::string layer;
         std::string text;
     };
-    Start starts[2];  // POINT, TEXT
+    std::vector<Start> starts;
 
     const std::string& StartOf(bool isText, const std::string& layer, std::int32_t color) {
-        Start& start = starts[isText ? 1 : 0];
-        if (start.text.empty() || start.color != color || start.layer != layer) {
-            start.layer = layer;
-            start.color = color;
-            start.text = isText ? "0\r\nTEXT\r\n8\r\n" : "0\r\nPOINT\r\n8\r\n";
-            start.text += layer;
-            start.text += isText ? "\r\n7\r\nFARSI\r\n62\r\n" : "\r\n62\r\n";
-            char number[16];
-            const auto result = std::to_chars(number, number + sizeof number, color);
-            start.text.append(number, static_cast<std::size_t>(result.ptr - number));
-            start.text += kEol;
-        }
+        for (const Start& start : starts)
+            if (start.color == color && start.isText == isText && start.layer == layer)
+                return start.text;
+        if (starts.size() >= 16) starts.clear();
+        Start& start = starts.emplace_back();
+        start.isText = isText;
+        start.color = color;
+        start.layer = layer;
+        start.text = isText ? "0\r\nTEXT\r\n8\r\n" : "0\r\nPOINT\r\n8\r\n";
+        start.text += layer;
+        start.text += isText ? "\r\n7\r\nFARSI\r\n62\r\n" : "\r\n62\r\n";
+        char number[16];
+        const auto result = std::to_chars(number, number + sizeof number, color);
+        start.text.append(number, static_cast<std::size_t>(result.ptr - number));
+        start.text += kEol;
         return start.text;
+    }
+};
+
+DxfEntities::DxfEntities() : m_writer(std::make_unique<Writer>()) {}
+DxfEntities::~DxfEntities() = default;
+
+void DxfEntities::AddPoint(double first, double second, double third) {
+    Writer& p = *m_writer;
+    const std::string& start = p.StartOf(false, Layer, Color);
+    char* w = p.out.Room(start.size() + 3 * Writer::kRealLine);
+    w = p.out.Put(w, start);
+    w = p.PutReal(w, 1, first);
+    w = p.PutReal(w, 2, second);
+    p.out.Done(p.PutReal(w, 3, third));
+}
+
+void DxfEntities::AddText(std::string_view text, double first, double second, double rotation,
+                          double height) {
+    Writer& p = *m_writer;
+    // A label lies at height 0.
+    constexpr std::string_view kZeroAndText = "30\r\n 0.00000000000000E+0000\r\n1\r\n";
+    const std::string& start = p.StartOf(true, Layer, Color);
+    char* w = p.out.Room(start.size() + 4 * Writer::kRealLine + kZeroAndText.size() + text.size() +
+                         kEol.size());
+    w = p.out.Put(w, start);
+    w = p.PutReal(w, 1, first);
+    w = p.PutReal(w, 2, second);
+    w = p.out.Put(w, kZeroAndText);
+    w = p.out.Put(w, text);
+    w = p.out.Put(w, kEol);
+    w = p.PutReal(w, 4, height);
+    p.out.Done(p.PutReal(w, 5, rotation));
+}
+
+std::string_view DxfEntities::bytes() const { return m_writer->out.bytes(); }
+
+void DxfEntities::Clear() { m_writer->out.Clear(); }
+
+// The open file, and the entities added one by one on their way to it.
+struct mDxf::Pending {
+    OutputFile file;
+    DxfEntities entities;
+
+    explicit Pending(const std::string& fileName) : file(fileName) {}
+
+    void WriteEntities() {
+        file.Write(entities.bytes());
+        entities.Clear();
+    }
+    // A MiB at a time, which OutputFile writes without copying.
+    void WriteEntitiesIfLarge() {
+        if (entities.bytes().size() > (std::size_t(1) << 20)) WriteEntities();
     }
 };
 
@@ -141,7 +196,7 @@ mDxf::~mDxf() = default;
 void mDxf::BeginFile(const std::string& fileName) {
     if (m_pending) throw std::logic_error("A DXF writer serves one file");
     m_pending = std::make_unique<Pending>(fileName);
-    m_pending->out.Append("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
+    m_pending->file.Write("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
 }
 
 namespace {
@@ -156,36 +211,31 @@ P& Open(const std::unique_ptr<P>& pending) {
 
 void mDxf::AddPoint(double first, double second, double third) {
     Pending& p = Open(m_pending);
-    const std::string& start = p.StartOf(false, Layer, Color);
-    char* w = p.out.Room(start.size() + 3 * Pending::kRealLine);
-    w = p.out.Put(w, start);
-    w = p.PutReal(w, 1, first);
-    w = p.PutReal(w, 2, second);
-    p.out.Done(p.PutReal(w, 3, third));
+    p.entities.Layer = Layer;
+    p.entities.Color = Color;
+    p.entities.AddPoint(first, second, third);
+    p.WriteEntitiesIfLarge();
 }
 
 void mDxf::AddText(std::string_view text, double first, double second, double rotation,
                    double height) {
     Pending& p = Open(m_pending);
-    // A label lies at height 0.
-    constexpr std::string_view kZeroAndText = "30\r\n 0.00000000000000E+0000\r\n1\r\n";
-    const std::string& start = p.StartOf(true, Layer, Color);
-    char* w = p.out.Room(start.size() + 4 * Pending::kRealLine + kZeroAndText.size() + text.size() +
-                         kEol.size());
-    w = p.out.Put(w, start);
-    w = p.PutReal(w, 1, first);
-    w = p.PutReal(w, 2, second);
-    w = p.out.Put(w, kZeroAndText);
-    w = p.out.Put(w, text);
-    w = p.out.Put(w, kEol);
-    w = p.PutReal(w, 4, height);
-    p.out.Done(p.PutReal(w, 5, rotation));
+    p.entities.Layer = Layer;
+    p.entities.Color = Color;
+    p.entities.AddText(text, first, second, rotation, height);
+    p.WriteEntitiesIfLarge();
+}
+
+void mDxf::AddEntities(const DxfEntities& entities) {
+    Pending& p = Open(m_pending);
+    p.WriteEntities();
+    p.file.Write(entities.bytes());
 }
 
 void mDxf::EndFile() {
     Pending& p = Open(m_pending);
-    p.out.Append("0\r\nENDSEC\r\n0\r\nEOF\r\n");
-    p.out.Flush();
+    p.WriteEntities();
+    p.file.Write("0\r\nENDSEC\r\n0\r\nEOF\r\n");
     p.file.Commit();
     m_pending.reset();
 }

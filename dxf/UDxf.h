@@ -16,6 +16,32 @@
 // for infinities and NaN, which a DXF real cannot hold.
 std::string FormatDxfReal(double value);
 
+// POINT and TEXT entities as mDxf writes them, made in memory: a drawing
+// made in pieces (each on a thread of its own) has each piece's entities
+// written in turn with mDxf::AddEntities.
+class DxfEntities {
+  public:
+    // Layer (group 8) and colour (group 62) of every following entity.
+    std::string Layer = "0";
+    std::int32_t Color = 256;
+
+    DxfEntities();
+    ~DxfEntities();
+    DxfEntities(const DxfEntities&) = delete;
+    DxfEntities& operator=(const DxfEntities&) = delete;
+
+    void AddPoint(double first, double second, double third);
+    void AddText(std::string_view text, double first, double second, double rotation,
+                 double height);
+    // The entities added since the last Clear().
+    std::string_view bytes() const;
+    void Clear();
+
+  private:
+    struct Writer;
+    std::unique_ptr<Writer> m_writer;
+};
+
 class mDxf {
   public:
     // Layer (group 8) and colour (group 62) of every following entity.
@@ -32,6 +58,8 @@ class mDxf {
     void AddPoint(double first, double second, double third);
     void AddText(std::string_view text, double first, double second, double rotation,
                  double height);
+    // Writes entities made apart, after those added so far.
+    void AddEntities(const DxfEntities& entities);
     // Writes the section end and EOF and puts the file in place. Throws FileError.
     void EndFile();
 

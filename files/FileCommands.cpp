@@ -1,7 +1,9 @@
 #include "FileCommands.h"
 
 #include <cmath>
+#include <cstring>
 
+#include "ConvertInOrder.h"
 #include "ImportLine.h"
 #include "InstrumentLine.h"
 #include "NumberText.h"
@@ -9,14 +11,42 @@
 #include "TextLines.h"
 #include "UDxf.h"
 
-void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
-                   char decimalSeparator) {
-    OutputFile file(fileName);
-    LineBuffer<OutputFile> out(file);
-    using Buffer = LineBuffer<OutputFile>;
+namespace {
+
+// Room for an SDR point's line: name and code, three coordinates of a column
+// each, the commas and CR LF.
+constexpr std::size_t kSdrLineRoom = 5 * 16 + 5 + 2;
+
+// The coordinate file's line of an SDR point, written straight from its
+// 16-character columns to `at`; nullptr where a column is not as
+// PutFixedFromColumn16 takes it, or the line no "08TP" record.
+char* PutSdrLine(char* at, std::string_view text, char decimalSeparator) {
+    if (text.size() < 68 || text.compare(0, 4, "08TP") != 0) return nullptr;
+    const char* const columns = text.data();
+    char* w = ByteBuffer::Put(at, Trimmed(text.substr(4, 16)));
+    *w++ = ',';
+    for (const std::size_t column : {20, 36, 52}) {
+        w = PutFixedFromColumn16(w, columns + column, 3, decimalSeparator);
+        if (w == nullptr) return nullptr;
+        *w++ = ',';
+    }
+    w = ByteBuffer::Put(w, Trimmed(text.substr(68, 16)));
+    std::memcpy(w, ",\r\n", 3);
+    return w + 3;
+}
+
+// The coordinate file's lines of the points in `lines`, put in `out`.
+void CoordLines(std::string_view lines, InstrumentKind kind, char decimalSeparator,
+                ByteBuffer& out) {
     std::string line;  // the long way's line, reused
     const bool fixedFields = kind != InstrumentKind::Leica;
-    ForEachLine(receivedText, [&](std::string_view text) {
+    ForEachLine(lines, [&](std::string_view text) {
+        if (kind == InstrumentKind::Sokkia) {
+            if (char* const end = PutSdrLine(out.Room(kSdrLineRoom), text, decimalSeparator)) {
+                out.Done(end);
+                return;
+            }
+        }
         if (fixedFields) {
             // The coordinates written from their own texts: no value read, no
             // value formatted. A text the short way cannot take (an exponent,
@@ -25,7 +55,7 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
             if (!f) return;
             char* w = out.Room(f->Name.size() + f->X.size() + f->Y.size() + f->Z.size() +
                                f->Code.size() + 3 * kFixedFromTextRoom + 8);
-            w = Buffer::Put(w, f->Name);
+            w = ByteBuffer::Put(w, f->Name);
             *w++ = ',';
             w = PutFixedFromText(w, f->X, 3, decimalSeparator);
             if (w != nullptr) {
@@ -38,8 +68,8 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
             }
             if (w != nullptr) {
                 *w++ = ',';
-                w = Buffer::Put(w, f->Code);
-                out.Done(Buffer::Put(w, ",\r\n"));
+                w = ByteBuffer::Put(w, f->Code);
+                out.Done(ByteBuffer::Put(w, ",\r\n"));
                 return;
             }
         }
@@ -55,55 +85,114 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
         line += ",\r\n";
         out.Append(line);
     });
-    out.Flush();
-    file.Commit();
 }
-
-namespace {
 
 // A coordinate beyond the range of a double (a Real read from "1e400", say)
 // has no place in a drawing; such a point is passed over like a line that
 // holds none.
-bool FitsDrawing(const PointRecord& point) {
-    return std::isfinite(static_cast<double>(point.X)) &&
-           std::isfinite(static_cast<double>(point.Y)) &&
-           std::isfinite(static_cast<double>(point.Z));
+bool FitsDrawing(Real x, Real y, Real z) {
+    return std::isfinite(static_cast<double>(x)) && std::isfinite(static_cast<double>(y)) &&
+           std::isfinite(static_cast<double>(z));
+}
+
+// A point's POINT and its Name, Height and Code TEXTs.
+void AddDxfPoint(DxfEntities& dxf, std::string_view name, Real X, Real Y, Real Z,
+                 std::string_view heightLabel, std::string_view code) {
+    const double x = static_cast<double>(X);
+    const double y = static_cast<double>(Y);
+    const double z = static_cast<double>(Z);
+
+    dxf.Color = 7;
+    dxf.Layer = "Point";
+    dxf.AddPoint(x, y, z);
+
+    dxf.Color = 3;
+    dxf.Layer = "Name";
+    dxf.AddText(name, x, y, 0.0, 2.0);
+
+    dxf.Color = 5;
+    dxf.Layer = "Height";
+    dxf.AddText(heightLabel, x, y, 0.0, 2.0);
+
+    dxf.Color = 2;
+    dxf.Layer = "Code";
+    dxf.AddText(code, x, y, 0.0, 2.0);
+}
+
+// The DXF entities of the points in `lines`, added to `dxf`.
+void DxfPoints(std::string_view lines, InstrumentKind kind, char decimalSeparator,
+               DxfEntities& dxf) {
+    std::string height;
+    ForEachLine(lines, [&](std::string_view text) {
+        // The label shows the height as read, not as rounded to a double:
+        // written from the height's own text where the short way takes it.
+        height.clear();
+        if (kind != InstrumentKind::Leica) {
+            const auto fields = InstrumentLineFields(text, kind);
+            if (!fields) return;
+            const auto numbers = ReadPointNumbers(*fields, decimalSeparator);
+            if (!numbers || !FitsDrawing(numbers->X, numbers->Y, numbers->Z)) return;
+            if (!AppendFixedFromText(height, fields->Z, 3, decimalSeparator))
+                AppendFixed(height, numbers->Z, 3, decimalSeparator);
+            AddDxfPoint(dxf, fields->Name, numbers->X, numbers->Y, numbers->Z, height,
+                        fields->Code);
+            return;
+        }
+        const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
+        if (!point || !FitsDrawing(point->X, point->Y, point->Z)) return;
+        AppendFixed(height, point->Z, 3, decimalSeparator);
+        AddDxfPoint(dxf, point->Name, point->X, point->Y, point->Z, height, point->Code);
+    });
+}
+
+// Blocks of a single block's size are converted where they are: a thread
+// would cost more than it saves.
+unsigned ThreadsFor(const LineBlocks& lines) {
+    return lines.IsSingleBlock() ? 0 : ConversionThreads();
 }
 
 }  // namespace
 
-void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
+void SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
+                   char decimalSeparator) {
+    OutputFile file(fileName);
+    ConvertInOrder<LineBlock, ByteBuffer>(
+        ThreadsFor(receivedLines), [&](LineBlock& block) { return receivedLines.Next(block); },
+        [&](const LineBlock& block, ByteBuffer& out) {
+            out.Clear();
+            CoordLines(block.lines, kind, decimalSeparator, out);
+        },
+        [&](const ByteBuffer& out) { file.Write(out.bytes()); });
+    file.Commit();
+}
+
+void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
+                   char decimalSeparator) {
+    LineBlocks lines = LineBlocks::OfText(receivedText);
+    SaveCoordFile(fileName, lines, kind, decimalSeparator);
+}
+
+void SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
                  char decimalSeparator) {
+    // A block's drawing is about eight times the block: an eighth of the
+    // usual block keeps each within a MiB, which the cache holds.
+    receivedLines.LimitBlockSize(LineBlocks::kBlockSize / 8);
     mDxf dxf;
     dxf.BeginFile(fileName);
-    std::string height;
-    ForEachLine(receivedText, [&](std::string_view text) {
-        const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
-        if (!point || !FitsDrawing(*point)) return;
-        const double x = static_cast<double>(point->X);
-        const double y = static_cast<double>(point->Y);
-        const double z = static_cast<double>(point->Z);
-
-        dxf.Color = 7;
-        dxf.Layer = "Point";
-        dxf.AddPoint(x, y, z);
-
-        dxf.Color = 3;
-        dxf.Layer = "Name";
-        dxf.AddText(point->Name, x, y, 0.0, 2.0);
-
-        // The label shows the height as read, not as rounded to a double.
-        height.clear();
-        AppendFixed(height, point->Z, 3, decimalSeparator);
-        dxf.Color = 5;
-        dxf.Layer = "Height";
-        dxf.AddText(height, x, y, 0.0, 2.0);
-
-        dxf.Color = 2;
-        dxf.Layer = "Code";
-        dxf.AddText(point->Code, x, y, 0.0, 2.0);
-    });
+    ConvertInOrder<LineBlock, DxfEntities>(
+        ThreadsFor(receivedLines), [&](LineBlock& block) { return receivedLines.Next(block); },
+        [&](const LineBlock& block, DxfEntities& entities) {
+            entities.Clear();
+            DxfPoints(block.lines, kind, decimalSeparator, entities);
+        },
+        [&](const DxfEntities& entities) { dxf.AddEntities(entities); });
     dxf.EndFile();
+}
+
+void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
+                 char decimalSeparator) {
+    LineBlocks lines = LineBlocks::OfText(receivedText);
+    SaveDxfFile(fileName, lines, kind, decimalSeparator);
 }
 
 void SaveRawFile(const std::string& fileName, std::string_view receivedText) {

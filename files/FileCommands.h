@@ -2,22 +2,29 @@
 // The file work of the link panel's save and import commands. Each takes the
 // received lines as the text area holds them (lines separated by CR LF, LF or
 // CR) and a file name, writes the whole file or nothing, and throws FileError
-// (or NotANumber for the import) with a message for the operator.
+// (or NotANumber for the import) with a message for the operator. The
+// coordinate file and the DXF also take the lines in blocks (a dump read from
+// a file a block at a time) and convert several blocks at once.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "LineBlocks.h"
 #include "PointRecord.h"
 
 // "Save Coord File": "%s,%0.3f,%0.3f,%0.3f,%s,%s" CR LF per point that
 // ParseInstrumentLine finds under `kind`. Zero bytes when none.
 void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
                    char decimalSeparator);
+void SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
+                   char decimalSeparator);
 
 // "Save DXF File": a POINT and the Name, Height and Code TEXTs per point.
 void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
+                 char decimalSeparator);
+void SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
                  char decimalSeparator);
 
 // "Save Raw File": the text exactly as given.

@@ -50,11 +50,10 @@ std::optional<PointFields> ZeissR4Fields(std::string_view line) {
 
 std::optional<PointRecord> ReadFields(const std::optional<PointFields>& f, char separator) {
     if (!f) return std::nullopt;
-    const auto x = TryReadNumber(f->X, separator);
-    const auto y = TryReadNumber(f->Y, separator);
-    const auto z = TryReadNumber(f->Z, separator);
-    if (!x || !y || !z) return std::nullopt;
-    return PointRecord{std::string(f->Name), *x, *y, *z, std::string(f->Code)};
+    const auto numbers = ReadPointNumbers(*f, separator);
+    if (!numbers) return std::nullopt;
+    return PointRecord{std::string(f->Name), numbers->X, numbers->Y, numbers->Z,
+                       std::string(f->Code)};
 }
 
 }  // namespace
@@ -87,6 +86,19 @@ std::optional<PointFields> InstrumentLineFields(std::string_view line,
             return ZeissR4Fields(line);
         case InstrumentKind::Leica:
             break;
+    }
+    return std::nullopt;
+}
+
+std::optional<PointNumbers> ReadPointNumbers(const PointFields& fields,
+                                             char decimalSeparator) noexcept {
+    try {
+        const auto x = TryReadNumber(fields.X, decimalSeparator);
+        const auto y = TryReadNumber(fields.Y, decimalSeparator);
+        const auto z = TryReadNumber(fields.Z, decimalSeparator);
+        if (x && y && z) return PointNumbers{*x, *y, *z};
+    } catch (...) {
+        // Whatever goes wrong, the fields simply hold no point.
     }
     return std::nullopt;
 }

@@ -21,3 +21,11 @@ struct PointFields {
 };
 std::optional<PointFields> InstrumentLineFields(std::string_view line,
                                                 InstrumentKind kind) noexcept;
+
+// The numbers of fields cut by InstrumentLineFields, as ParseInstrumentLine
+// reads them; nullopt where one of X, Y, Z is not a number.
+struct PointNumbers {
+    Real X = 0, Y = 0, Z = 0;
+};
+std::optional<PointNumbers> ReadPointNumbers(const PointFields& fields,
+                                             char decimalSeparator) noexcept;

@@ -1,9 +1,12 @@
 // The coordinate file writes coordinates from their own texts where it can,
 // and the DXF writer finds a real's digits from its bits where it can. Both
-// must give exactly what the general path gives: the coordinate file against
-// ParseInstrumentLine + AppendFixed, line by line, on generated dumps of
-// every fixed-field kind; the DXF real against to_chars' digits.
+// must give exactly what the general path gives: the coordinate file and the
+// drawing against ParseInstrumentLine + AppendFixed, line by line, on
+// generated dumps of every fixed-field kind; the DXF real against to_chars'
+// digits. And a dump taken in blocks, converted on several threads, must give
+// the same file as the dump taken whole.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -34,18 +37,38 @@ std::string RandomNumberText(std::mt19937_64& random, char separator) {
         default:
             break;
     }
-    if (pick(3) == 0) text += '-';
-    const int intDigits = 1 + pick(8);
-    for (int i = 0; i < intDigits; ++i) text += static_cast<char>('0' + pick(10));
-    text += separator;
-    const int fracDigits = pick(7);
+    switch (pick(10)) {
+        case 0:
+            text += '+';
+            break;
+        case 1:
+        case 2:
+        case 3:
+            text += '-';
+            break;
+        default:
+            break;
+    }
+    // Leading zeros now and then, and whole columns of digits.
+    const int intDigits = pick(12) == 0 ? 0 : 1 + pick(pick(4) == 0 ? 11 : 8);
+    for (int i = 0; i < intDigits; ++i)
+        text += static_cast<char>('0' + (i == 0 && pick(6) != 0 ? 1 + pick(9) : pick(10)));
+    if (pick(15) != 0) text += separator;
+    // Three decimals and eight, as instruments give them, and every other count.
+    const int fracDigits = pick(3) == 0 ? pick(9) : pick(2) == 0 ? 3 : 8;
     for (int i = 0; i < fracDigits; ++i)
-        text += pick(3) == 0 ? '5' : static_cast<char>('0' + pick(10));
-    return text;
+        text += pick(3) == 0 ? (pick(2) ? '5' : '0') : static_cast<char>('0' + pick(10));
+    if (pick(40) == 0) text.insert(text.size() / 2, pick(2) ? " " : "\t");
+    return text.substr(0, 16);
 }
 
+// A fixed column of 16: the text at the left or the right, blanks, tabs or
+// NULs around it.
 std::string Column(const std::string& text, bool right) {
-    const std::string pad(text.size() < 16 ? 16 - text.size() : 0, ' ');
+    static std::mt19937_64 random(3);
+    const char pads[] = {' ', ' ', ' ', '\t', '\0'};
+    const std::string pad(text.size() < 16 ? 16 - text.size() : 0, pads[random() % 5]);
+    if (random() % 4 == 0) right = !right;
     return right ? pad + text : text + pad;
 }
 
@@ -100,6 +123,77 @@ TEST_F(ShortPathTest, CoordFileMatchesGeneralPath) {
             SaveCoordFile(Path("coord.txt"), dump, kind, separator);
             ASSERT_EQ(ReadBytes(Path("coord.txt")), expected)
                 << "kind " << static_cast<int>(kind) << " separator " << separator;
+        }
+    }
+}
+
+// The drawing's general path: each point read whole, its height label from
+// the value read.
+TEST_F(ShortPathTest, DxfFileMatchesGeneralPath) {
+    std::mt19937_64 random(12);
+    for (const InstrumentKind kind :
+         {InstrumentKind::Sokkia, InstrumentKind::PentaxCsv, InstrumentKind::ZeissR4}) {
+        for (const char separator : {'.', ','}) {
+            std::string dump;
+            for (int i = 0; i < 5000; ++i) dump += RandomLine(random, kind, separator) + "\r\n";
+
+            mDxf expected;
+            expected.BeginFile(Path("expected.dxf"));
+            ForEachLine(dump, [&](std::string_view line) {
+                const auto point = ParseInstrumentLine(line, kind, separator);
+                if (!point) return;
+                const double x = static_cast<double>(point->X);
+                const double y = static_cast<double>(point->Y);
+                const double z = static_cast<double>(point->Z);
+                if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return;
+                expected.Color = 7;
+                expected.Layer = "Point";
+                expected.AddPoint(x, y, z);
+                expected.Color = 3;
+                expected.Layer = "Name";
+                expected.AddText(point->Name, x, y, 0.0, 2.0);
+                expected.Color = 5;
+                expected.Layer = "Height";
+                expected.AddText(FormatFixed(point->Z, 3, separator), x, y, 0.0, 2.0);
+                expected.Color = 2;
+                expected.Layer = "Code";
+                expected.AddText(point->Code, x, y, 0.0, 2.0);
+            });
+            expected.EndFile();
+            SaveDxfFile(Path("points.dxf"), dump, kind, separator);
+            ASSERT_EQ(ReadBytes(Path("points.dxf")), ReadBytes(Path("expected.dxf")))
+                << "kind " << static_cast<int>(kind) << " separator " << separator;
+        }
+    }
+}
+
+// Block sizes that cut the dump at every kind of place, the last block short.
+TEST_F(ShortPathTest, ADumpInBlocksGivesTheFilesOfTheWholeDump) {
+    std::mt19937_64 random(13);
+    const char* const breaks[] = {"\r\n", "\n", "\r", "\n\r"};
+    for (const InstrumentKind kind : {InstrumentKind::Sokkia, InstrumentKind::PentaxCsv,
+                                      InstrumentKind::ZeissR4, InstrumentKind::Leica}) {
+        std::string dump;
+        for (int i = 0; i < 3000; ++i) {
+            const InstrumentKind lineKind =
+                kind == InstrumentKind::Leica ? InstrumentKind::PentaxCsv : kind;
+            std::string line = RandomLine(random, lineKind, '.');
+            if (kind == InstrumentKind::Leica) std::replace(line.begin(), line.end(), ',', ' ');
+            dump += line + breaks[random() % 4];
+        }
+        dump += RandomLine(random, kind, '.');  // no break after the last line
+        WriteBytes(Path("dump.txt"), dump);
+        SaveCoordFile(Path("whole.txt"), dump, kind, '.');
+        SaveDxfFile(Path("whole.dxf"), dump, kind, '.');
+        for (const std::size_t blockSize : {std::size_t(1), std::size_t(97), std::size_t(4096)}) {
+            const std::string what = "kind " + std::to_string(static_cast<int>(kind)) +
+                                     ", blocks of " + std::to_string(blockSize);
+            LineBlocks fromFile = LineBlocks::OfFile(Path("dump.txt"), blockSize);
+            SaveCoordFile(Path("blocks.txt"), fromFile, kind, '.');
+            EXPECT_EQ(ReadBytes(Path("blocks.txt")), ReadBytes(Path("whole.txt"))) << what;
+            LineBlocks fromText = LineBlocks::OfText(dump, blockSize);
+            SaveDxfFile(Path("blocks.dxf"), fromText, kind, '.');
+            EXPECT_EQ(ReadBytes(Path("blocks.dxf")), ReadBytes(Path("whole.dxf"))) << what;
         }
     }
 }
