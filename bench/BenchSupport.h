@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "InputFile.h"
 #include "OutputFile.h"
 
 namespace bench {
@@ -88,16 +89,16 @@ inline std::string DumpFile(std::size_t points) {
     return path;
 }
 
-// The floor: read `input` whole with ReadWholeFile, then write `size` bytes
-// to `output` through OutputFile (64 KiB per Write, into its 1 MiB buffer,
-// write(2) per full buffer), and Commit (fsync, close, rename). The same I/O
-// as a command that reads the file and writes `size` bytes, with no parsing
-// and no formatting. Returns seconds.
+// The floor: read `input` a MiB at a time through InputFile, as the exports
+// read a dump, then write `size` bytes to `output` through OutputFile (a MiB
+// per Write, which goes straight to write(2)), and Commit (fsync, close,
+// rename). The same I/O as a command that reads the file and writes `size`
+// bytes, with no parsing and no formatting. Returns seconds.
 inline double FloorSeconds(const std::string& input, const std::string& output, std::size_t size) {
-    static const std::string block(64 * 1024, 'x');
+    static std::string block(std::size_t(1) << 20, 'x');
     const auto start = std::chrono::steady_clock::now();
-    const std::string text = ReadWholeFile(input);
-    benchmark::DoNotOptimize(text.data());
+    InputFile in(input);
+    while (in.Read(block.data(), block.size()) > 0) benchmark::DoNotOptimize(block.data());
     OutputFile file(output);
     for (std::size_t left = size; left > 0;) {
         const std::size_t n = std::min(left, block.size());

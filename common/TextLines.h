@@ -1,6 +1,6 @@
 #pragma once
 // The text areas' lines and the "trimmed" rule shared by every reader, and the
-// buffer that gathers the lines the exports write.
+// buffer the exports make their bytes in.
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -140,33 +140,6 @@ class ByteBuffer {
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
     std::unique_ptr<char[]> m_data;
-};
-
-// Lines on their way to a file (anything with Write(std::string_view)): put
-// straight into one buffer, which goes to the file in one write whenever it
-// holds more than a MiB. OutputFile takes a write that large without copying.
-template <class File>
-class LineBuffer {
-  public:
-    explicit LineBuffer(File& file) : m_file(file), m_bytes(kChunkSize + 64 * 1024) {}
-
-    char* Room(std::size_t bytes) { return m_bytes.Room(bytes); }
-    void Done(const char* end) {
-        m_bytes.Done(end);
-        if (m_bytes.size() > kChunkSize) Flush();
-    }
-    void Append(std::string_view bytes) { Done(Put(Room(bytes.size()), bytes)); }
-    // Writes what the buffer holds to the file.
-    void Flush() {
-        m_file.Write(m_bytes.bytes());
-        m_bytes.Clear();
-    }
-    static char* Put(char* at, std::string_view bytes) { return ByteBuffer::Put(at, bytes); }
-
-  private:
-    static constexpr std::size_t kChunkSize = std::size_t(1) << 20;
-    File& m_file;
-    ByteBuffer m_bytes;
 };
 
 // The lines of `text`, as ForEachLine finds them; the views point into `text`.
