@@ -161,7 +161,7 @@ TEST(FixedFromColumn, TakesWhatStandsAndDeclinesTheRest) {
         {"1.2.345         ", 3, nullptr},
         {"-               ", 3, nullptr},
         {"                ", 3, nullptr},
-        {"12.345\xB0       ", 3, nullptr},
+        {"12.345\xB0         ", 3, nullptr},
     };
     for (const Case& c : cases) {
         const std::string column(c.text, 16);
