@@ -21,7 +21,9 @@ void SaveCoordFile(const std::string& fileName, std::string_view receivedText, I
 void SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
                    char decimalSeparator);
 
-// "Save DXF File": a POINT and the Name, Height and Code TEXTs per point.
+// "Save DXF File": a POINT and the Name, Height and Code TEXTs per point. The
+// blocks version takes the lines in blocks of at most an eighth of
+// LineBlocks::kBlockSize (LimitBlockSize), a drawing being eight times its dump.
 void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
                  char decimalSeparator);
 void SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
