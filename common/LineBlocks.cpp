@@ -7,14 +7,14 @@
 
 namespace {
 
-// The end of the last whole line in data[0, size), 0 if there is none. Where
-// `complete`, nothing follows data[size - 1]; else a CR there may still be
-// followed by its LF, and ends no line yet. Looks no further back than `from`.
-std::size_t LastLineEnd(const char* data, std::size_t from, std::size_t size, bool complete) {
+// The end of the last whole line in data[0, size), 0 if there is none. More
+// may follow data[size - 1]: a CR there may still be followed by its LF, and
+// ends no line yet. Looks no further back than `from`.
+std::size_t LastLineEnd(const char* data, std::size_t from, std::size_t size) {
     for (std::size_t end = size; end > from; --end) {
         const char last = data[end - 1];
         if (last == '\n') return end;
-        if (last == '\r' && (end < size ? data[end] != '\n' : complete)) return end;
+        if (last == '\r' && end < size && data[end] != '\n') return end;
     }
     return 0;
 }
@@ -50,7 +50,7 @@ bool LineBlocks::NextOfText(LineBlock& block) {
     if (m_text.empty()) return false;
     std::size_t end = m_text.size();
     if (end > m_blockSize) {
-        end = LastLineEnd(m_text.data(), 0, m_blockSize, false);
+        end = LastLineEnd(m_text.data(), 0, m_blockSize);
         if (end == 0) {
             // One line longer than a block: the block is that line.
             end = FindLineBreak(m_text.data(), m_blockSize, m_text.size());
@@ -85,7 +85,7 @@ bool LineBlocks::NextOfFile(LineBlock& block) {
             block.lines = std::string_view(data.data(), size);
             return size > 0;
         }
-        const std::size_t end = LastLineEnd(data.data(), searched, size, false);
+        const std::size_t end = LastLineEnd(data.data(), searched, size);
         if (end > 0) {
             m_carry.assign(data.data() + end, size - end);
             block.lines = std::string_view(data.data(), end);

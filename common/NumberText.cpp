@@ -510,7 +510,7 @@ char* PutFixedFromColumn16(char* out, const char* column, int decimals, char dec
 
     const int first = std::countr_zero(kept);
     const int end = 32 - std::countl_zero(kept);  // one past the last kept byte
-    const unsigned within = kept == 0 ? 0 : ((1u << end) - 1) & ~((1u << first) - 1);
+    const unsigned within = ((1u << end) - 1) & ~((1u << first) - 1);
     const bool negative = column[first] == '-';
     const int intBegin = first + (negative || column[first] == '+' ? 1 : 0);
     const unsigned separatorsWithin = separators & within;
