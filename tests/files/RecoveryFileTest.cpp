@@ -65,16 +65,17 @@ TEST_F(RecoveryFileTest, WhatWasAppendedComesBackAtTheNextStartWithItsTime) {
         EXPECT_EQ(file->Size(), sent.size());
         EXPECT_EQ(file->ReadBytes(), sent);
     }  // the program ends without a save
-    auto pending = Pending();
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0]->Started(), kStarted);
-    EXPECT_EQ(pending[0]->Size(), sent.size());
-    EXPECT_TRUE(pending[0]->ReadBytes() == sent);
+    // Read before a program holds it again: Windows lets no one else read it then.
     EXPECT_EQ(ReadBytes(OnlyFile()), [&] {
         std::string file = rf::Header(kStarted);
         for (int i = 0; i < 20; ++i) file += rf::Record(Chunk(i, 1 + i * 53));
         return file;
     }()) << "the chunks are appended, the text never rewritten";
+    auto pending = Pending();
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0]->Started(), kStarted);
+    EXPECT_EQ(pending[0]->Size(), sent.size());
+    EXPECT_TRUE(pending[0]->ReadBytes() == sent);
 }
 
 TEST_F(RecoveryFileTest, AFileARunningProgramHoldsIsLeftToIt) {
