@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <QProgressDialog>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
 #include <functional>
 #include <optional>
 #include <string>
@@ -215,6 +217,67 @@ TEST_F(RecoveryTest, AWindowThatReceivedNothingClosesWithoutAQuestion) {
     window->show();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(boxes.closeQuestions.empty());
+}
+
+// ---- a recovery file that cannot be written ----------------------------------
+
+// Files this process writes may grow to `bytes` only, while it lives.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+  private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(RecoveryTest, AFolderThatCannotBeMadeLeavesTheReceiveWholeAndSaysSo) {
+    TempDir dir;
+    WriteBytes(dir / "a file", "in place of the data folder");
+    link->SetRecoveryFolder(QString::fromStdString(dir / "a file/recovery"));
+    const std::string dump = Dump(2000);
+    Receive(dump);
+    EXPECT_EQ(Bytes(link->Memo1), dump);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "Port Available");
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_TRUE(boxes.warnings[0].startsWith(
+        QString::fromStdString("The received bytes are not kept against a crash: Cannot create "
+                               "folder \"" +
+                               dir / "a file/recovery\": ")))
+        << boxes.warnings[0].toStdString();
+}
+
+TEST_F(RecoveryTest, ADiskFullMidwayKeepsWhatWasWrittenAndTheReceiveWhole) {
+    const std::string dump = Dump(9000);
+    {
+        FileSizeLimit limit(4000);
+        Receive(dump);
+    }
+    EXPECT_EQ(Bytes(link->Memo1), dump);
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_TRUE(boxes.warnings[0].startsWith(
+        "The received bytes are not kept against a crash: Cannot write file \""))
+        << boxes.warnings[0].toStdString();
+    EXPECT_TRUE(boxes.warnings[0].endsWith(": File too large")) << boxes.warnings[0].toStdString();
+
+    Restart();
+    boxes.yesNoAnswers = {true};
+    link->OfferRecovery();
+    const std::string restored = Bytes(link->Memo1);
+    EXPECT_FALSE(restored.empty());
+    EXPECT_LT(restored.size(), 4000u);
+    EXPECT_TRUE(dump.compare(0, restored.size(), restored) == 0) << "not the dump's beginning";
 }
 
 // ---- the restore at the next start -------------------------------------------
