@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 QString WithSuffix(const QString& fileName, const QString& suffix) {
     const QFileInfo info(fileName);
@@ -46,4 +47,22 @@ void WidgetMessageBoxes::ShowWarning(const QString& text) {
 
 void WidgetMessageBoxes::ShowError(const QString& text) {
     QMessageBox::critical(&m_parent, kMessageTitle, text);
+}
+
+bool WidgetMessageBoxes::AskYesNo(const QString& text) {
+    return QMessageBox::question(&m_parent, kMessageTitle, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
+}
+
+MessageBoxes::CloseAnswer WidgetMessageBoxes::AskBeforeClose(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, kMessageTitle, text, QMessageBox::NoButton, &m_parent);
+    QPushButton* save = box.addButton(QStringLiteral("Save Raw File"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QMessageBox::Discard);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return CloseAnswer::SaveRawFile;
+    if (box.clickedButton() == discard) return CloseAnswer::Discard;
+    return CloseAnswer::Cancel;
 }

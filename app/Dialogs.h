@@ -31,6 +31,11 @@ class MessageBoxes {
     virtual void ShowWarning(const QString& text) = 0;
     // A modal error box: a command failed with `text`.
     virtual void ShowError(const QString& text) = 0;
+    // A modal question with Yes and No; true for Yes.
+    virtual bool AskYesNo(const QString& text) = 0;
+    // Before the window closes with received lines not saved.
+    enum class CloseAnswer { SaveRawFile, Discard, Cancel };
+    virtual CloseAnswer AskBeforeClose(const QString& text) = 0;
 };
 
 // The real dialogs: one save dialog shared by every save command and one open
@@ -55,6 +60,9 @@ class WidgetMessageBoxes : public MessageBoxes {
     void ShowMessage(const QString& text) override;
     void ShowWarning(const QString& text) override;
     void ShowError(const QString& text) override;
+    bool AskYesNo(const QString& text) override;
+    // Buttons "Save Raw File", "Discard" and "Cancel"; Escape cancels.
+    CloseAnswer AskBeforeClose(const QString& text) override;
 
   private:
     QWidget& m_parent;

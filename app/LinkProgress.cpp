@@ -1,6 +1,7 @@
 #include "LinkProgress.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -28,6 +29,23 @@ class LinkProgressDialog : public QProgressDialog {
     }
 };
 
+// Sees the application's quit requests go by.
+class QuitWatch : public QObject {
+  public:
+    explicit QuitWatch(std::function<void()> onQuit) : m_onQuit(std::move(onQuit)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) m_onQuit();
+        return false;
+    }
+
+  private:
+    std::function<void()> m_onQuit;
+};
+
 QString FromBytes(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -45,6 +63,11 @@ void LinkProgress::Run(const std::function<void()>& work, const std::function<QS
     QObject::disconnect(&dialog, &QProgressDialog::canceled, &dialog, &QProgressDialog::cancel);
     QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] { cancel = true; });
 
+    // A quit asks the work to stop; the window then closes as it would.
+    QuitWatch quitWatch([&] {
+        m_quitRequested = true;
+        cancel = true;
+    });
     QEventLoop loop;
     QTimer ticker;
     ticker.setInterval(50);
@@ -54,19 +77,29 @@ void LinkProgress::Run(const std::function<void()>& work, const std::function<QS
     });
 
     std::exception_ptr failure;
+    std::atomic<bool> finished{false};
     if (m_busy) m_busy->setEnabled(false);
+    m_cancel = &cancel;
     std::thread worker([&] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
+        finished = true;
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
     dialog.show();
     ticker.start();
     loop.exec();
+    // The loop also ends when the application quits: the work must not
+    // hold the quit until the instrument falls silent.
+    if (!finished) {
+        m_interrupted = true;
+        cancel = true;
+    }
     worker.join();
+    m_cancel = nullptr;
     ticker.stop();
     // Everything the worker handed over is shown before anything else is.
     drain();
@@ -75,8 +108,12 @@ void LinkProgress::Run(const std::function<void()>& work, const std::function<QS
     if (failure) std::rethrow_exception(failure);
 }
 
+void LinkProgress::Cancel() {
+    if (m_cancel) *m_cancel = true;
+}
+
 LinkOutcome LinkProgress::Receive(const LinkSettings& settings, const std::string& timeOutText,
-                                  QPlainTextEdit& area) {
+                                  QPlainTextEdit& area, const ChunkSink& alsoTo) {
     LinkTimeOutSeconds(timeOutText);
     std::atomic<bool> cancel{false};
     std::atomic<std::uint64_t> received{0};
@@ -100,6 +137,7 @@ LinkOutcome LinkProgress::Receive(const LinkSettings& settings, const std::strin
             pending.append(chunk);
         }
         received += chunk.size();
+        if (alsoTo) alsoTo(chunk);
     };
     LinkOutcome outcome;
     Run([&] { outcome = ReceiveDump(settings, timeOutText, onChunk, &cancel); },

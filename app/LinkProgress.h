@@ -23,9 +23,10 @@ class LinkProgress {
 
     // ReceiveDump into the end of `area`. The dialog names the device while it
     // waits for the first byte, then counts the bytes; the area shows them as
-    // they come. Throws InvalidTimeOut before anything is opened or shown.
+    // they come. `alsoTo`, if given, gets each chunk too, as it comes, on the
+    // worker thread. Throws InvalidTimeOut before anything is opened or shown.
     LinkOutcome Receive(const LinkSettings& settings, const std::string& timeOutText,
-                        QPlainTextEdit& area);
+                        QPlainTextEdit& area, const ChunkSink& alsoTo = {});
 
     // SendUpload of the three texts; the dialog counts the bytes sent.
     LinkOutcome Send(const LinkSettings& settings, const std::string& timeOutText,
@@ -36,13 +37,26 @@ class LinkProgress {
     // ended, rethrowing what it threw. Every 50 ms, `drain` takes what the
     // work has handed over and `poll` gives the dialog's text; `drain` runs
     // once more at the end. Cancel, Escape and the close button set `cancel`;
-    // the dialog stays until the work has stopped.
+    // the dialog stays until the work has stopped. When the application
+    // quits meanwhile (its event loops end), the work is cancelled.
     void Run(const std::function<void()>& work, const std::function<QString()>& poll,
              std::atomic<bool>& cancel, const std::function<void()>& drain);
+
+    // Asks the work that runs to stop, as the Cancel button does.
+    void Cancel();
+    // The application's event loops ended while the work ran: the work was
+    // cancelled, and no event loop runs any more to show a message in.
+    bool Interrupted() const { return m_interrupted; }
+    // The application was asked to quit while the work ran: the work was
+    // cancelled; the caller asks again once it has ended.
+    bool QuitRequested() const { return m_quitRequested; }
 
   private:
     QWidget* m_parent;
     QWidget* m_busy;
+    std::atomic<bool>* m_cancel = nullptr;
+    bool m_interrupted = false;
+    bool m_quitRequested = false;
 };
 
 // Shows `report` in the box its severity calls for.

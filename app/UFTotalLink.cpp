@@ -11,9 +11,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <chrono>
+#include <ctime>
 #include <exception>
 
 #include "CodePage.h"
@@ -24,6 +28,7 @@
 #include "OutputFile.h"
 #include "PortNames.h"
 #include "RadioGroup.h"
+#include "RecoveryFile.h"
 #include "SerialLink.h"
 #include "TextArea.h"
 #include "UploadRecord.h"
@@ -39,6 +44,8 @@ QString CountText(std::size_t count, const QString& noun) {
 }
 
 const QString kReceivedLines = QStringLiteral("received lines");
+const QString kUnsavedQuestion =
+    QStringLiteral("The received lines have changed since they were last saved.");
 
 // Fixed pitch, so that the 16-character columns of a dump line up.
 QFont TextAreaFont(int pixelSize) {
@@ -94,6 +101,8 @@ TFTotalLink::TFTotalLink(QWidget* parent) : QFrame(parent) {
     m_dialogs = m_ownDialogs.get();
     m_boxes = m_ownBoxes.get();
     SetAreaCodePage(SystemCodePage());
+    const QString dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (!dataFolder.isEmpty()) SetRecoveryFolder(dataFolder + QStringLiteral("/recovery"));
 
     BuildCommandPanel();
     BuildPages();
@@ -299,9 +308,10 @@ std::string TFTotalLink::ReceivedBytes(const QString& verb) const {
     return AreaBytes(*Memo1, kReceivedLines, verb);
 }
 
-void TFTotalLink::SaveWith(
+bool TFTotalLink::SaveWith(
     const QString& suffix,
     const std::function<void(const std::string& fileName, const std::string& text)>& save) {
+    bool saved = false;
     RunCommand([&] {
         const std::string text = ReceivedBytes(QStringLiteral("saved"));
         // The filter's entry reads just the extension; it lists files that have it.
@@ -309,13 +319,82 @@ void TFTotalLink::SaveWith(
             m_dialogs->AskSaveFileName(suffix, QStringLiteral("%1 (*.%1)").arg(suffix));
         if (!fileName) return;
         save(FileNameBytes(*fileName), text);
+        saved = true;
     });
+    return saved;
 }
 
-void TFTotalLink::Button2Click() {
-    SaveWith(QStringLiteral("txt"), [](const std::string& fileName, const std::string& text) {
-        SaveRawFile(fileName, text);
-    });
+void TFTotalLink::Button2Click() { SaveReceivedRaw(); }
+
+bool TFTotalLink::SaveReceivedRaw() {
+    const bool saved = SaveWith(
+        QStringLiteral("txt"),
+        [](const std::string& fileName, const std::string& text) { SaveRawFile(fileName, text); });
+    // Only the raw file holds the lines as they are: the other files are
+    // made from them and leave out what is no point or angle.
+    if (saved) {
+        Memo1->document()->setModified(false);
+        DropRecoveries();
+    }
+    return saved;
+}
+
+void TFTotalLink::SetRecoveryFolder(const QString& folder) {
+    m_recoveryFolder = FileNameBytes(folder);
+}
+
+void TFTotalLink::DropRecoveries() {
+    for (auto& file : m_recoveries) {
+        try {
+            file->Remove();
+        } catch (const FileError&) {
+            // Left behind, it is offered again at the next start: no harm.
+        }
+    }
+    m_recoveries.clear();
+}
+
+void TFTotalLink::OfferRecovery() {
+    if (m_recoveryFolder.empty()) return;
+    for (auto& file : TakePendingReceives(m_recoveryFolder)) {
+        const QString question =
+            QString::fromStdString(RestoreQuestion(file->Size(), file->Started()));
+        if (!m_boxes->AskYesNo(question)) {
+            try {
+                file->Remove();
+            } catch (const FileError&) {
+                // Offered again at the next start.
+            }
+            continue;
+        }
+        RunCommand([&] {
+            ChunkAppender(*Memo1).Append(file->ReadBytes());
+            m_recoveries.push_back(std::move(file));
+        });
+    }
+}
+
+bool TFTotalLink::CanClose() {
+    if (m_receiving) {
+        m_closeAfterReceive = true;
+        m_receiving->Cancel();
+        return false;
+    }
+    const QTextDocument* lines = Memo1->document();
+    if (!lines->isModified() || lines->isEmpty()) {
+        DropRecoveries();
+        return true;
+    }
+    switch (m_boxes->AskBeforeClose(kUnsavedQuestion)) {
+        case MessageBoxes::CloseAnswer::SaveRawFile:
+            return SaveReceivedRaw();
+        case MessageBoxes::CloseAnswer::Discard:
+            DropRecoveries();
+            return true;
+        case MessageBoxes::CloseAnswer::Cancel:
+            break;
+    }
+    return false;
 }
 
 void TFTotalLink::Button3Click() {
@@ -384,10 +463,81 @@ void TFTotalLink::Button1Click() {
         TakeLinkSettings(m_linkSettings, ComboBox1->currentText().toStdString(),
                          RadioGroup2->ItemIndex());
         LinkProgress progress(window(), Panel1);
+        QString keepFailure;
         const LinkOutcome outcome =
-            progress.Receive(m_linkSettings, ETimeOut->text().toStdString(), *Memo1);
+            ReceiveKeeping(progress, m_linkSettings, ETimeOut->text().toStdString(), keepFailure);
+        if (progress.Interrupted()) return;  // the program ends: the bytes wait in their file
+        if (m_closeAfterReceive || progress.QuitRequested()) {
+            // Closed or asked to quit meanwhile: that goes on now, asking
+            // about the lines as ever.
+            if (progress.QuitRequested())
+                QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            else
+                QTimer::singleShot(0, window(), &QWidget::close);
+            m_closeAfterReceive = false;
+            return;
+        }
         ShowLinkReport(*m_boxes, LinkReportOf(outcome));
+        if (!keepFailure.isEmpty())
+            m_boxes->ShowWarning(
+                QStringLiteral("The received bytes are not kept against a crash: ") + keepFailure);
     });
+}
+
+LinkOutcome TFTotalLink::ReceiveKeeping(LinkProgress& progress, const LinkSettings& settings,
+                                        const std::string& timeOutText, QString& keepFailure) {
+    LinkTimeOutSeconds(timeOutText);  // a time-out that cannot be used keeps nothing
+    std::unique_ptr<RecoveryFile> recovery;
+    std::string failure;
+    try {
+        if (m_recoveryFolder.empty()) throw FileError("the system names no data folder");
+        recovery = RecoveryFile::Create(m_recoveryFolder, std::time(nullptr));
+        recovery->SyncEvery(std::chrono::seconds(1));
+    } catch (const FileError& e) {
+        failure = e.what();
+        recovery.reset();
+    }
+    // On the receive's thread: a failure stops the keeping, never the receive.
+    bool appending = recovery != nullptr;
+    auto keep = [&](std::string_view chunk) {
+        if (!appending) return;
+        try {
+            recovery->Append(chunk);
+        } catch (const FileError& e) {
+            appending = false;
+            failure = e.what();
+        }
+    };
+    // However the receive ends, what came stays kept until saved or discarded.
+    auto finish = [&] {
+        m_receiving = nullptr;
+        if (!recovery) return;
+        try {
+            recovery->Finish();
+        } catch (const FileError& e) {
+            if (failure.empty()) failure = e.what();
+        }
+        if (recovery->Size() > 0) {
+            m_recoveries.push_back(std::move(recovery));
+            return;
+        }
+        try {
+            recovery->Remove();
+        } catch (const FileError&) {
+            // An empty one is removed at the next start.
+        }
+    };
+    m_receiving = &progress;
+    LinkOutcome outcome;
+    try {
+        outcome = progress.Receive(settings, timeOutText, *Memo1, keep);
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    keepFailure = QString::fromUtf8(failure.c_str());
+    return outcome;
 }
 
 void TFTotalLink::Button7Click() {

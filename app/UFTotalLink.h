@@ -24,6 +24,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "Dialogs.h"
 #include "SerialLink.h"
@@ -40,6 +42,8 @@ class QWidget;
 class TRadioGroup;
 class MapView;
 class ChunkAppender;
+class LinkProgress;
+class RecoveryFile;
 
 class TFTotalLink : public QFrame {
     Q_OBJECT
@@ -114,6 +118,18 @@ class TFTotalLink : public QFrame {
     // The port box items: "COM1:" to "COM9:", then this machine's serial devices.
     static QStringList PortItems();
 
+    // Every receive is kept in a recovery file in `folder` until the received
+    // lines are saved with "Save Raw File" or discarded; by default the
+    // user's data folder.
+    void SetRecoveryFolder(const QString& folder);
+    // At start: offers back each receive that a program left unsaved, oldest
+    // first; "Yes" appends it to the received lines, "No" discards it.
+    void OfferRecovery();
+    // Whether the window may close now. Received lines changed since the
+    // last save ask first: "Save Raw File", "Discard" or "Cancel". A receive
+    // that runs is cancelled instead, and the window closed when it has ended.
+    bool CanClose();
+
   private:
     void BuildCommandPanel();
     void BuildPages();
@@ -124,11 +140,19 @@ class TFTotalLink : public QFrame {
     // Counts the received lines again soon; at once in UpdateReceivedStatus.
     void ScheduleReceivedStatus();
     void UpdateReceivedStatus();
-    // Asks for a save file name and writes it with `save`.
-    void SaveWith(
+    // Asks for a save file name and writes it with `save`; true once written.
+    bool SaveWith(
         const QString& suffix,
         const std::function<void(const std::string& fileName, const std::string& text)>& save);
     std::string ReceivedBytes(const QString& verb) const;
+    // The received lines are saved or discarded: their recovery files go.
+    void DropRecoveries();
+    // "Save Raw File"; true once saved.
+    bool SaveReceivedRaw();
+    // Receives into Memo1 behind `progress`, keeping the bytes in a recovery
+    // file as they come; `keepFailure` says why they could not be kept.
+    LinkOutcome ReceiveKeeping(LinkProgress& progress, const LinkSettings& settings,
+                               const std::string& timeOutText, QString& keepFailure);
 
     std::unique_ptr<WidgetFileDialogs> m_ownDialogs;
     std::unique_ptr<WidgetMessageBoxes> m_ownBoxes;
@@ -136,4 +160,9 @@ class TFTotalLink : public QFrame {
     MessageBoxes* m_boxes;
     LinkSettings m_linkSettings;
     QTimer* m_statusTimer;
+    std::string m_recoveryFolder;
+    // The receives in Memo1 since it was last saved.
+    std::vector<std::unique_ptr<RecoveryFile>> m_recoveries;
+    LinkProgress* m_receiving = nullptr;
+    bool m_closeAfterReceive = false;
 };

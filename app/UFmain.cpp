@@ -1,5 +1,6 @@
 #include "UFmain.h"
 
+#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -54,3 +55,10 @@ TFQuorvane::TFQuorvane(QWidget* parent) : QWidget(parent) {
 }
 
 void TFQuorvane::FormCreate() { FrPelmarinAdv1->ShowAdvertPage(); }
+
+void TFQuorvane::closeEvent(QCloseEvent* event) {
+    if (FTotalLink1->CanClose())
+        event->accept();
+    else
+        event->ignore();
+}

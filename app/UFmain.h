@@ -27,4 +27,8 @@ class TFQuorvane : public QWidget {
 
     // Tahoma where it is installed, else a font with Arabic letters.
     static QFont WindowFont();
+
+  protected:
+    // The link panel says whether the window may close (unsaved lines, a receive).
+    void closeEvent(QCloseEvent* event) override;
 };

@@ -1,7 +1,9 @@
 // Quorvane: the total station link window.
 
 #include <QApplication>
+#include <QTimer>
 
+#include "UFTotalLink.h"
 #include "UFmain.h"
 
 int main(int argc, char* argv[]) {
@@ -10,5 +12,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     TFQuorvane window;
     window.show();
+    // Over the window, once it shows: receives an earlier run left unsaved.
+    QTimer::singleShot(0, &window, [&window] { window.FTotalLink1->OfferRecovery(); });
     return QApplication::exec();
 }

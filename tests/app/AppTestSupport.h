@@ -93,9 +93,28 @@ class RecordingBoxes : public MessageBoxes {
     std::vector<QString> messages;
     std::vector<QString> warnings;
     std::vector<QString> errors;
+    // The questions asked, and the answers to give: No and Cancel when none is left.
+    std::vector<QString> questions;
+    std::deque<bool> yesNoAnswers;
+    std::vector<QString> closeQuestions;
+    std::deque<CloseAnswer> closeAnswers;
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ShowWarning(const QString& text) override { warnings.push_back(text); }
     void ShowError(const QString& text) override { errors.push_back(text); }
+    bool AskYesNo(const QString& text) override {
+        questions.push_back(text);
+        if (yesNoAnswers.empty()) return false;
+        const bool answer = yesNoAnswers.front();
+        yesNoAnswers.pop_front();
+        return answer;
+    }
+    CloseAnswer AskBeforeClose(const QString& text) override {
+        closeQuestions.push_back(text);
+        if (closeAnswers.empty()) return CloseAnswer::Cancel;
+        const CloseAnswer answer = closeAnswers.front();
+        closeAnswers.pop_front();
+        return answer;
+    }
 };
 
 // A fresh main window per test, its link panel answering through the scripted
@@ -110,9 +129,12 @@ class WindowFixture : public ::testing::Test {
         link = window->FTotalLink1;
         link->SetFileDialogs(&dialogs);
         link->SetMessageBoxes(&boxes);
+        // Each test keeps its receives apart from the others'.
+        link->SetRecoveryFolder(QString::fromStdString(recoveryFolder.path().string()));
     }
     std::string Bytes(QPlainTextEdit* area) { return AreaBytes(*area, "area", "saved"); }
 
+    TempFolder recoveryFolder{"quorvane-recovery"};
     ScriptedDialogs dialogs;
     RecordingBoxes boxes;
     std::unique_ptr<TFQuorvane> window;

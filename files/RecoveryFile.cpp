@@ -1,0 +1,256 @@
+// The recovery file's records, its syncing thread and the restore question,
+// the same on every system. The system calls are in RecoveryFilePosix.cpp and
+// RecoveryFileWin32.cpp.
+
+#include "RecoveryFile.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+
+#include "OutputFile.h"
+#include "RecoveryFileSystem.h"
+
+namespace rs = recovery_system;
+
+namespace {
+
+std::uint32_t Crc32(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char b : bytes)
+        crc = table[(crc ^ static_cast<unsigned char>(b)) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
+void PutLe(std::string& out, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint64_t GetLe(std::string_view in, std::size_t at, int size) {
+    std::uint64_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// "6,462".
+std::string Grouped(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
+}
+
+bool IsRecoveryName(const std::string& name) {
+    using namespace recovery_format;
+    return name.size() > kPrefix.size() + kSuffix.size() &&
+           name.compare(0, kPrefix.size(), kPrefix) == 0 &&
+           name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0;
+}
+
+}  // namespace
+
+namespace recovery_format {
+
+std::string Header(std::int64_t started) {
+    std::string header(kMagic);
+    PutLe(header, static_cast<std::uint64_t>(started), 8);
+    return header;
+}
+
+std::string Record(std::string_view bytes) {
+    std::string record;
+    record.reserve(kRecordHead + bytes.size());
+    PutLe(record, bytes.size(), 4);
+    PutLe(record, Crc32(bytes), 4);
+    record.append(bytes);
+    return record;
+}
+
+std::optional<std::string> RecordsOf(std::string_view file, std::int64_t* started) {
+    const std::size_t magicPart = std::min(file.size(), kMagic.size());
+    if (file.substr(0, magicPart) != kMagic.substr(0, magicPart)) return std::nullopt;
+    // Torn as it was made: it holds nothing.
+    if (file.size() < kHeaderSize) return std::string();
+    if (started) *started = static_cast<std::int64_t>(GetLe(file, kMagic.size(), 8));
+    std::string bytes;
+    std::size_t at = kHeaderSize;
+    while (file.size() - at >= kRecordHead) {
+        const std::uint64_t size = GetLe(file, at, 4);
+        const auto crc = static_cast<std::uint32_t>(GetLe(file, at + 4, 4));
+        if (size == 0 || size > file.size() - at - kRecordHead) break;
+        const std::string_view record = file.substr(at + kRecordHead, size);
+        if (Crc32(record) != crc) break;
+        bytes.append(record);
+        at += kRecordHead + size;
+    }
+    return bytes;
+}
+
+}  // namespace recovery_format
+
+RecoveryFile::RecoveryFile(std::string path, std::intptr_t file, std::int64_t started,
+                           std::uint64_t size)
+    : m_path(std::move(path)), m_file(file), m_started(started), m_size(size) {}
+
+std::unique_ptr<RecoveryFile> RecoveryFile::Create(const std::string& folder,
+                                                   std::int64_t started) {
+    static std::atomic<unsigned> counter{0};
+    const std::string name = std::string(recovery_format::kPrefix) + std::to_string(started) + "-" +
+                             std::to_string(rs::ProcessId()) + "-" + std::to_string(counter++) +
+                             std::string(recovery_format::kSuffix);
+    std::string path;
+    const std::intptr_t file = rs::CreateHeld(folder, name, recovery_format::Header(started), path);
+    return std::unique_ptr<RecoveryFile>(new RecoveryFile(path, file, started, 0));
+}
+
+std::unique_ptr<RecoveryFile> RecoveryFile::Take(const std::string& path) {
+    const std::intptr_t file = rs::TakeIfFree(path);
+    if (file == rs::kNoFile) return nullptr;
+    std::int64_t started = 0;
+    std::optional<std::string> bytes;
+    try {
+        bytes = recovery_format::RecordsOf(rs::ReadAll(file, path), &started);
+    } catch (const FileError&) {
+        rs::Close(file);
+        return nullptr;
+    }
+    if (!bytes) {
+        rs::Close(file);
+        return nullptr;
+    }
+    if (bytes->empty()) {
+        try {
+            rs::Delete(file, path);
+        } catch (const FileError&) {
+        }
+        return nullptr;
+    }
+    return std::unique_ptr<RecoveryFile>(new RecoveryFile(path, file, started, bytes->size()));
+}
+
+RecoveryFile::~RecoveryFile() {
+    StopSyncing();
+    if (m_file != rs::kNoFile) rs::Close(m_file);
+}
+
+void RecoveryFile::Append(std::string_view bytes) {
+    if (bytes.empty()) return;
+    const std::string record = recovery_format::Record(bytes);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_file == rs::kNoFile)
+        throw FileError("Cannot write file \"" + m_path + "\": it is closed");
+    rs::Append(m_file, m_path, record);
+    m_size += bytes.size();
+    m_unsynced = true;
+}
+
+void RecoveryFile::Sync() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_unsynced || m_file == rs::kNoFile) return;
+        m_unsynced = false;
+    }
+    rs::Sync(m_file, m_path);
+}
+
+void RecoveryFile::SyncLoop(std::chrono::milliseconds interval) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopSyncing) {
+        m_wake.wait_for(lock, interval, [&] { return m_stopSyncing; });
+        if (!m_unsynced || m_syncFailure) continue;
+        m_unsynced = false;
+        // Appends go on meanwhile; the system takes a sync beside a write.
+        lock.unlock();
+        try {
+            rs::Sync(m_file, m_path);
+        } catch (const FileError& e) {
+            lock.lock();
+            m_syncFailure = e.what();
+            continue;
+        }
+        lock.lock();
+    }
+}
+
+void RecoveryFile::SyncEvery(std::chrono::milliseconds interval) {
+    StopSyncing();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopSyncing = false;
+    m_syncer = std::thread([this, interval] { SyncLoop(interval); });
+}
+
+void RecoveryFile::StopSyncing() {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopSyncing = true;
+    }
+    m_wake.notify_all();
+    if (m_syncer.joinable()) m_syncer.join();
+}
+
+void RecoveryFile::Finish() {
+    StopSyncing();
+    Sync();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_syncFailure) {
+        const std::string failure = *m_syncFailure;
+        m_syncFailure.reset();
+        throw FileError(failure);
+    }
+}
+
+void RecoveryFile::Remove() {
+    StopSyncing();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_file == rs::kNoFile) return;
+    const std::intptr_t file = m_file;
+    m_file = rs::kNoFile;
+    rs::Delete(file, m_path);
+}
+
+std::string RecoveryFile::ReadBytes() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_file == rs::kNoFile) return {};
+    return recovery_format::RecordsOf(rs::ReadAll(m_file, m_path)).value_or(std::string());
+}
+
+std::uint64_t RecoveryFile::Size() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_size;
+}
+
+std::vector<std::unique_ptr<RecoveryFile>> TakePendingReceives(const std::string& folder) {
+    std::vector<std::string> names = rs::FolderNames(folder);
+    std::sort(names.begin(), names.end());
+    std::vector<std::unique_ptr<RecoveryFile>> taken;
+    for (const std::string& name : names) {
+        if (!IsRecoveryName(name)) continue;
+        if (auto file = RecoveryFile::Take(rs::Join(folder, name)))
+            taken.push_back(std::move(file));
+    }
+    std::stable_sort(taken.begin(), taken.end(),
+                     [](const auto& a, const auto& b) { return a->Started() < b->Started(); });
+    return taken;
+}
+
+std::string RestoreQuestion(std::uint64_t bytes, std::int64_t started) {
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const std::tm local = rs::LocalTime(started);
+    const auto twoDigits = [](int value) {
+        return std::string(1, static_cast<char>('0' + value / 10)) +
+               static_cast<char>('0' + value % 10);
+    };
+    return "A receive of " + Grouped(bytes) + (bytes == 1 ? " byte" : " bytes") + " from " +
+           std::to_string(local.tm_mday) + " " + kMonths[std::clamp(local.tm_mon, 0, 11)] + " " +
+           twoDigits(local.tm_hour) + ":" + twoDigits(local.tm_min) + " was not saved. Restore it?";
+}

@@ -1,0 +1,144 @@
+// Recovery files on POSIX: open(), an flock held while the program keeps the
+// file, write(), fsync(), and the folder synced so that a new file's name
+// survives a power cut too.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "OutputFile.h"
+#include "RecoveryFileSystem.h"
+
+namespace recovery_system {
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& path, int error) {
+    throw FileError(std::string(what) + " \"" + path + "\": " + std::strerror(error));
+}
+
+void WriteAll(int fd, const std::string& path, const std::string& bytes) {
+    const char* data = bytes.data();
+    std::size_t size = bytes.size();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("Cannot write file", path, errno);
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
+                         const std::string& header, std::string& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) Fail("Cannot create folder", folder, ec.value());
+    path = Join(folder, name);
+    // Written and held under a name no search looks at, then named: another
+    // program never sees the file before it is held and whole.
+    const std::string making = Join(folder, "." + name + ".new");
+    const int fd = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) Fail("Cannot create file", path, errno);
+    try {
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail("Cannot create file", path, errno);
+        WriteAll(fd, path, header);
+        if (::fsync(fd) != 0 && errno != EINVAL) Fail("Cannot write file", path, errno);
+        if (::rename(making.c_str(), path.c_str()) != 0) Fail("Cannot create file", path, errno);
+    } catch (...) {
+        ::unlink(making.c_str());
+        ::close(fd);
+        throw;
+    }
+    SyncFolder(folder);
+    return fd;
+}
+
+std::intptr_t TakeIfFree(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return kNoFile;
+    struct stat info {};
+    // Held by a running program, or removed by it after this open.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &info) != 0 || info.st_nlink == 0 ||
+        !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return kNoFile;
+    }
+    return fd;
+}
+
+void Append(std::intptr_t file, const std::string& path, const std::string& bytes) {
+    WriteAll(static_cast<int>(file), path, bytes);
+}
+
+void Sync(std::intptr_t file, const std::string& path) {
+    if (::fsync(static_cast<int>(file)) != 0 && errno != EINVAL && errno != EROFS)
+        Fail("Cannot write file", path, errno);
+}
+
+std::string ReadAll(std::intptr_t file, const std::string& path) {
+    std::string bytes;
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(static_cast<int>(file), buffer, sizeof buffer, at);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            Fail("Cannot read file", path, errno);
+        }
+        if (n == 0) return bytes;
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+void Close(std::intptr_t file) { ::close(static_cast<int>(file)); }
+
+void Delete(std::intptr_t file, const std::string& path) {
+    // Unlinked while still held, so that no other program takes it meanwhile.
+    const int result = ::unlink(path.c_str());
+    const int error = errno;
+    ::close(static_cast<int>(file));
+    if (result != 0 && error != ENOENT) Fail("Cannot remove file", path, error);
+}
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+std::tm LocalTime(std::int64_t secondsSince1970) {
+    const std::time_t time = static_cast<std::time_t>(secondsSince1970);
+    std::tm local{};
+    ::localtime_r(&time, &local);
+    return local;
+}
+
+}  // namespace recovery_system
