@@ -171,6 +171,28 @@ TEST_F(CliRun, BadLineOptionsAreUsageErrors) {
     EXPECT_FALSE(fs::exists(P("dump.txt")));
 }
 
+// A terminal program that opened the port without any lock: the tool is
+// refused and names it, as the window does.
+TEST_F(CliLink, PortThatAnotherProgramHoldsIsRefusedAndNamed) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, sim.PortPath().c_str(), O_RDWR | O_NOCTTY, 0);
+    char sleep[] = "sleep", seconds[] = "60";
+    char* argv[] = {sleep, seconds, nullptr};
+    pid_t holder = -1;
+    ASSERT_EQ(posix_spawnp(&holder, "sleep", &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    while (ReadWholeFile("/proc/" + std::to_string(holder) + "/comm") != "sleep\n")
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    EXPECT_EQ(Run({"receive", "--port", sim.PortPath(), P("dump.txt")}), 3);
+    EXPECT_EQ(m_out, "Port not Available\n");
+    EXPECT_EQ(m_err, "Port \"" + sim.PortPath() + "\" is in use by sleep (pid " +
+                         std::to_string(holder) + ")\n");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
 TEST_F(CliLink, ReceiveOnAMissingPortSaysPortNotAvailable) {
     EXPECT_EQ(Run({"receive", "--port", P("no-such-port"), P("dump.txt")}), 3);
     EXPECT_EQ(m_out, "Port not Available\n");
