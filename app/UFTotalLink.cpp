@@ -22,6 +22,7 @@
 
 #include "CodePage.h"
 #include "FileCommands.h"
+#include "LineDialog.h"
 #include "LinkProgress.h"
 #include "MapView.h"
 #include "NumberText.h"
@@ -114,21 +115,14 @@ TFTotalLink::TFTotalLink(QWidget* parent) : QFrame(parent) {
     layout->addWidget(Panel1);
 
     // The command panel first, then the tab control.
-    QWidget* order[] = {Button1,
-                        RadioGroup2->Button(RadioGroup2->ItemIndex()),
-                        Button2,
-                        Button3,
-                        Button4,
-                        ComboBox1,
-                        RadioGrInstrument->Button(RadioGrInstrument->ItemIndex()),
-                        Button6,
-                        Button7,
-                        Button8,
-                        ETimeOut,
-                        PageControl1,
-                        Memo1,
-                        mStarter,
-                        Memo2,
+    QWidget* order[] = {Button1,      RadioGroup2->Button(RadioGroup2->ItemIndex()),
+                        ButtonLine,   Button2,
+                        Button3,      Button4,
+                        ComboBox1,    RadioGrInstrument->Button(RadioGrInstrument->ItemIndex()),
+                        Button6,      Button7,
+                        Button8,      ETimeOut,
+                        PageControl1, Memo1,
+                        mStarter,     Memo2,
                         mEnder};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
@@ -175,6 +169,10 @@ void TFTotalLink::BuildCommandPanel() {
     LTimeOut = new QLabel(QStringLiteral("TimeOut:"), Panel1);
     LTimeOut->move(296, 8);
     LTimeOut->adjustSize();  // as wide as its caption in the font at hand
+    // Under the baud rate, where the hidden import button sits.
+    ButtonLine = MakeButton(Panel1, QStringLiteral("Line"), 171, 114, 107, 24);
+    LoadLineChoice(m_linkSettings);
+    SetLineChoice(m_linkSettings);
     // The panel never gets narrower than its controls reach, so that the
     // advertisement panel never covers them.
     Panel1->setMinimumWidth(kCommandPanelWidth);
@@ -188,6 +186,7 @@ void TFTotalLink::BuildCommandPanel() {
     connect(Button5, &QPushButton::clicked, this, &TFTotalLink::Button5Click);
     connect(Button7, &QPushButton::clicked, this, &TFTotalLink::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &TFTotalLink::Button8Click);
+    connect(ButtonLine, &QPushButton::clicked, this, &TFTotalLink::ButtonLineClick);
 }
 
 void TFTotalLink::BuildPages() {
@@ -456,6 +455,25 @@ void TFTotalLink::Button8Click() {
             SetAreaLines(*Memo2, records);
         },
         QStringLiteral("the ") + kReceivedLines);
+}
+
+void TFTotalLink::ButtonLineClick() {
+    LineDialog dialog(m_linkSettings, this);
+    if (dialog.exec() == QDialog::Accepted) SetLineChoice(dialog.Chosen(m_linkSettings));
+}
+
+void TFTotalLink::SetLineChoice(const LinkSettings& line) {
+    m_linkSettings.DataBits = line.DataBits;
+    m_linkSettings.Parity = line.Parity;
+    m_linkSettings.StopBits = line.StopBits;
+    m_linkSettings.Flow = line.Flow;
+    SaveLineChoice(m_linkSettings);
+    const QString text = LineChoiceText(m_linkSettings);
+    ButtonLine->setToolTip(text);
+    ButtonLine->setStatusTip(text);
+    // The line in short; the whole of it in the tip.
+    ButtonLine->setText(QStringLiteral("Line ") +
+                        QString::fromLatin1(LineSettingsText(m_linkSettings).c_str()));
 }
 
 void TFTotalLink::Button1Click() {

@@ -13,6 +13,7 @@
 //   mStarter/mEnder  upload header / trailer         ComboBox1    port box
 //   RadioGroup2      "BaudRate"                      RadioGrInstrument "Instrument"
 //   ETimeOut/LTimeOut the time-out box and its label
+//   ButtonLine       "Line 8N1": data bits, parity, stop bits, flow control (LineDialog)
 //   SaveDialog1/OpenDialog1 the save dialog of every save command / the import's
 //   Button1 "Start" (receive)      Button2 "Save Raw File"   Button3 "Save Coord File"
 //   Button4 "Save DXF File"        Button5 "Read Autocogo file" (hidden: the import)
@@ -74,6 +75,9 @@ class TFTotalLink : public QFrame {
     QPlainTextEdit* Memo2;
     QLineEdit* ETimeOut;
     QLabel* LTimeOut;
+    // "Line 8N1", under the baud rate: the line settings in short; it opens
+    // the dialog that chooses them. Kept between runs.
+    QPushButton* ButtonLine;
     // The map tab, "نقشه": the received points drawn.
     QWidget* TabSheet3;
     MapView* MapView1;
@@ -102,11 +106,17 @@ class TFTotalLink : public QFrame {
     void Button7Click();
     // "تبديل ارسال": convert Memo1 into upload records in Memo2.
     void Button8Click();
+    // The line button: asks for the line settings.
+    void ButtonLineClick();
+    // Takes the line settings of `line` (port and baud rate aside) for the next
+    // commands, and keeps them for the next run.
+    void SetLineChoice(const LinkSettings& line);
 
     // The instrument last chosen in the instrument group, 0 to 3.
     std::uint16_t CurrentInstrument = 0;
 
-    // PortName and BaudRate as the last receive or send command took them.
+    // PortName and BaudRate as the last receive or send command took them,
+    // the line settings as last chosen.
     const LinkSettings& CurrentLinkSettings() const { return m_linkSettings; }
 
     // Where the panel asks for file names and shows messages. The panel keeps

@@ -25,6 +25,10 @@ const char kLinkOptions[] =
     "                    a name in /dev such as ttyUSB0, or a path\n"
 #endif
     "  --baud N          1200, 2400, 4800, 9600, 19200 or 38400; default 9600\n"
+    "  --data-bits N     7 or 8; default 8\n"
+    "  --parity P        port (as the port has it), none, even or odd; default port\n"
+    "  --stop-bits N     1 or 2; default 1\n"
+    "  --flow F          none, xonxoff or rtscts; default none\n"
     "  --timeout S       whole seconds of silence that end a receive, and that a\n"
     "                    byte may wait for the line when sending; default 5\n";
 
@@ -49,6 +53,42 @@ std::uint16_t BaudRate(const CliArgs& args) {
         if (text == std::to_string(rate)) return rate;
     throw CliUsageError("--baud must be one of 1200, 2400, 4800, 9600, 19200, 38400, not '" + text +
                         "'");
+}
+
+// The port and the line as the options give them.
+LinkSettings LineOptions(const CliArgs& args, const std::string& port, std::uint16_t baud) {
+    LinkSettings settings;
+    settings.PortName = port;
+    settings.BaudRate = baud;
+    const std::string dataBits = args.get("--data-bits", "8");
+    if (dataBits != "7" && dataBits != "8")
+        throw CliUsageError("--data-bits must be 7 or 8, not '" + dataBits + "'");
+    settings.DataBits = static_cast<std::uint8_t>(dataBits[0] - '0');
+    const std::string stopBits = args.get("--stop-bits", "1");
+    if (stopBits != "1" && stopBits != "2")
+        throw CliUsageError("--stop-bits must be 1 or 2, not '" + stopBits + "'");
+    settings.StopBits = static_cast<std::uint8_t>(stopBits[0] - '0');
+    const std::string parity = args.get("--parity", "port");
+    if (parity == "port")
+        settings.Parity = LinkParity::AsPort;
+    else if (parity == "none")
+        settings.Parity = LinkParity::None;
+    else if (parity == "even")
+        settings.Parity = LinkParity::Even;
+    else if (parity == "odd")
+        settings.Parity = LinkParity::Odd;
+    else
+        throw CliUsageError("--parity must be port, none, even or odd, not '" + parity + "'");
+    const std::string flow = args.get("--flow", "none");
+    if (flow == "none")
+        settings.Flow = LinkFlow::None;
+    else if (flow == "xonxoff")
+        settings.Flow = LinkFlow::XonXoff;
+    else if (flow == "rtscts")
+        settings.Flow = LinkFlow::RtsCts;
+    else
+        throw CliUsageError("--flow must be none, xonxoff or rtscts, not '" + flow + "'");
+    return settings;
 }
 
 std::string PortName(const CliArgs& args) {
@@ -122,8 +162,11 @@ int ReportOutcome(const LinkOutcome& outcome, std::ostream& say) {
 }  // namespace
 
 int RunReceive(const std::vector<std::string>& words) {
-    const CliArgs args = ParseCliArgs(words, {"--port", "--baud", "--timeout"});
-    if (PrintHelp(args, "receive --port NAME [--baud N] [--timeout S] OUTPUT",
+    const CliArgs args = ParseCliArgs(words, {"--port", "--baud", "--timeout", "--data-bits",
+                                              "--parity", "--stop-bits", "--flow"});
+    if (PrintHelp(args,
+                  "receive --port NAME [--baud N] [--timeout S] [--data-bits N] [--parity P]\n"
+                  "        [--stop-bits N] [--flow F] OUTPUT",
                   "Receives a dump from the instrument and appends it to OUTPUT (\"-\" for\n"
                   "standard output) as it arrives. The receive ends when the instrument has\n"
                   "been silent for the time-out, or at Ctrl-C. Then prints \"Port Available\"\n"
@@ -134,7 +177,7 @@ int RunReceive(const std::vector<std::string>& words) {
         return 0;
     NeedPositional(args, 1);
     const std::string port = PortName(args);
-    const std::uint16_t baud = BaudRate(args);
+    const LinkSettings settings = LineOptions(args, port, BaudRate(args));
     const std::string timeOut = args.get("--timeout", "5");
     LinkTimeOutSeconds(timeOut);  // a bad time-out fails before OUTPUT is touched
 
@@ -148,7 +191,7 @@ int RunReceive(const std::vector<std::string>& words) {
     std::optional<TerminalProgress> progress;
     if (output != "-") progress.emplace(port);
     const LinkOutcome outcome = ReceiveDump(
-        {port, baud}, timeOut,
+        settings, timeOut,
         [&](std::string_view chunk) {
             file.Append(chunk);
             received += chunk.size();
@@ -162,10 +205,11 @@ int RunReceive(const std::vector<std::string>& words) {
 
 int RunSend(const std::vector<std::string>& words) {
     const CliArgs args =
-        ParseCliArgs(words, {"--port", "--baud", "--timeout", "--header", "--trailer"});
+        ParseCliArgs(words, {"--port", "--baud", "--timeout", "--header", "--trailer",
+                             "--data-bits", "--parity", "--stop-bits", "--flow"});
     if (PrintHelp(args,
-                  "send --port NAME [--baud N] [--timeout S] [--header FILE] [--trailer FILE] "
-                  "UPLOAD",
+                  "send --port NAME [--baud N] [--timeout S] [--data-bits N] [--parity P]\n"
+                  "     [--stop-bits N] [--flow F] [--header FILE] [--trailer FILE] UPLOAD",
                   "Transmits the upload frame to the instrument: the header, the bytes of\n"
                   "UPLOAD (\"-\" for standard input; usually the records of 'convert'), the\n"
                   "trailer, ETX, their byte count in decimal, LF, CR. Nothing is read back.\n"
@@ -176,7 +220,7 @@ int RunSend(const std::vector<std::string>& words) {
         return 0;
     NeedPositional(args, 1);
     const std::string port = PortName(args);
-    const std::uint16_t baud = BaudRate(args);
+    const LinkSettings settings = LineOptions(args, port, BaudRate(args));
     const std::string timeOut = args.get("--timeout", "5");
     LinkTimeOutSeconds(timeOut);
     const std::string header = Header(args);
@@ -185,7 +229,7 @@ int RunSend(const std::vector<std::string>& words) {
 
     InterruptCancels interrupts(g_interrupted);
     const LinkOutcome outcome =
-        SendUpload({port, baud}, timeOut, header, upload, trailer, {}, &g_interrupted);
+        SendUpload(settings, timeOut, header, upload, trailer, {}, &g_interrupted);
     return ReportOutcome(outcome, std::cout);
 }
 

@@ -23,7 +23,9 @@ bool StandardErrorIsTerminal();
 
 // While it lives, Ctrl-C (and SIGTERM, or closing the console window) sets
 // `flag` instead of ending the tool, so that the port is closed and what
-// arrived is kept.
+// arrived is kept. A closed console (or logoff, shutdown) ends the process
+// once the handler returns: the handler waits, up to 4.5 s, until this object
+// is destroyed, so it must outlive the files the work writes.
 class InterruptCancels {
   public:
     explicit InterruptCancels(std::atomic<bool>& flag);

@@ -18,13 +18,20 @@
 namespace {
 
 std::atomic<bool>* g_interruptFlag = nullptr;
+// Set when the work that the flag stops has ended (its files written).
+HANDLE g_workEnded = nullptr;
 
 BOOL WINAPI OnConsoleEvent(DWORD event) {
-    // Ctrl-C, Ctrl-Break and closing the console: ask the work to stop. The
-    // system ends the process itself a few seconds after a close.
+    // Ctrl-C, Ctrl-Break and closing the console: ask the work to stop.
     if (g_interruptFlag == nullptr) return FALSE;
     g_interruptFlag->store(true);
-    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT;
+    if (event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT) {
+        // The system ends the process as soon as this returns (at the latest
+        // 5 s after a close): wait until what arrived is written.
+        if (g_workEnded != nullptr) WaitForSingleObject(g_workEnded, 4500);
+        return TRUE;
+    }
+    return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
 }
 
 HANDLE AsHandle(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
@@ -56,10 +63,14 @@ bool StandardErrorIsTerminal() {
 
 InterruptCancels::InterruptCancels(std::atomic<bool>& flag) {
     g_interruptFlag = &flag;
+    if (g_workEnded == nullptr) g_workEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ResetEvent(g_workEnded);
     SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 InterruptCancels::~InterruptCancels() {
+    // A close of the console waits in the handler for this, then ends the process.
+    if (g_workEnded != nullptr) SetEvent(g_workEnded);
     SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
     g_interruptFlag = nullptr;
 }

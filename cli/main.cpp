@@ -21,9 +21,10 @@ const char kUsage[] =
     "  angle   --instrument KIND INPUT OUTPUT   angle file (empty unless KIND is pentax)\n"
     "  convert INPUT OUTPUT                     upload records, each line followed by CR LF\n"
     "  import  INPUT OUTPUT                     coordinate list import; appends to OUTPUT\n"
-    "  receive --port NAME [--baud N] [--timeout S] OUTPUT\n"
+    "  receive --port NAME [--baud N] [--timeout S] [LINE] OUTPUT\n"
     "                                           appends a dump from the instrument to OUTPUT\n"
-    "  send    --port NAME [--baud N] [--timeout S] [--header FILE] [--trailer FILE] UPLOAD\n"
+    "  send    --port NAME [--baud N] [--timeout S] [LINE] [--header FILE] [--trailer FILE] "
+    "UPLOAD\n"
     "                                           transmits an upload to the instrument\n"
     "  frame   [--header FILE] [--trailer FILE] UPLOAD OUTPUT\n"
     "                                           writes the upload frame's bytes\n"
@@ -33,7 +34,10 @@ const char kUsage[] =
     "\n"
     "KIND is sokkia, pentax, zeiss or leica (or 0 to 3). INPUT is read as the\n"
     "received lines; \"-\" is standard input or output. --decimal-separator C\n"
-    "overrides the separator of the locale settings. 'quorvane-cli COMMAND --help'\n"
+    "overrides the separator of the locale settings. LINE is --data-bits 7|8,\n"
+    "--parity port|none|even|odd, --stop-bits 1|2, --flow none|xonxoff|rtscts\n"
+    "(default 8 data bits, the port's parity, 1 stop bit, no flow control).\n"
+    "'quorvane-cli COMMAND --help'\n"
     "tells more of one command.\n";
 
 struct Command {

@@ -11,6 +11,8 @@ std::string Count(std::uint64_t n, const char* one, const char* many) {
 std::string Bytes(std::uint64_t n) { return Count(n, "byte", "bytes"); }
 
 std::string OpenFailureText(const LinkOutcome& outcome) {
+    if (!outcome.holder.empty())
+        return "Port " + PortLabel(outcome.portName) + " is in use by " + outcome.holder;
     std::string text = "Cannot open port " + PortLabel(outcome.portName);
     if (!outcome.reason.empty()) text += ": " + outcome.reason;
     if (!outcome.advice.empty()) text += "\n" + outcome.advice;
@@ -21,6 +23,33 @@ std::string NulText(const LinkOutcome& outcome) {
     if (outcome.nulBytesDropped == 0) return {};
     return Count(outcome.nulBytesDropped, "NUL byte was", "NUL bytes were") +
            " left out of the dump.";
+}
+
+// What the port counted, with what to check; empty when it counted nothing.
+std::string LineErrorText(const SerialLineErrors& errors) {
+    std::string text;
+    auto add = [&](const std::string& line) {
+        if (!text.empty()) text += "\n";
+        text += line;
+    };
+    if (errors.Framing != 0)
+        add(Count(errors.Framing, "byte arrived with a framing error",
+                  "bytes arrived with framing errors") +
+            ": check the baud rate, data bits and parity.");
+    if (errors.Parity != 0)
+        add(Count(errors.Parity, "byte arrived with a parity error",
+                  "bytes arrived with parity errors") +
+            ": check the parity and data bits.");
+    if (errors.Overrun != 0)
+        add("The port lost bytes " +
+            (errors.Overrun == 1 ? std::string("once")
+                                 : std::to_string(errors.Overrun) + " times") +
+            " as they came too fast (overrun): choose RTS/CTS flow control or a lower baud "
+            "rate.");
+    if (errors.Breaks != 0)
+        add(Count(errors.Breaks, "break", "breaks") +
+            " came on the line: check the cable and the baud rate.");
+    return text;
 }
 
 void AddParagraph(std::string& text, const std::string& paragraph) {
@@ -50,6 +79,9 @@ LinkReport ReceiveReport(const LinkOutcome& outcome) {
                             Bytes(outcome.bytes) + ": " + outcome.reason + ".";
             break;
     }
+    const std::string lineErrors = LineErrorText(outcome.lineErrors);
+    if (!lineErrors.empty()) report.severity = LinkSeverity::Warning;
+    AddParagraph(report.detail, lineErrors);
     AddParagraph(report.detail, NulText(outcome));
     return report;
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "SerialPort.h"
+
 // The first line after a receive, and after a send whose port does not open.
 inline constexpr const char* kPortAvailable = "Port Available";
 inline constexpr const char* kPortNotAvailable = "Port not Available";
@@ -29,6 +31,8 @@ struct LinkOutcome {
     std::uint64_t records = 0;          // send: "08TP" records among the upload lines
     std::string reason;                 // NotAvailable and Broke: why, in the system's words
     std::string advice;                 // NotAvailable: how to get access, if known
+    std::string holder;                 // NotAvailable: the program that holds the port, if known
+    SerialLineErrors lineErrors;        // receive: what the port counted, when it can tell
 
     bool Available() const { return end != LinkEnd::NotAvailable; }
 };

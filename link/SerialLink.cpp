@@ -14,6 +14,41 @@ constexpr char kEtx = '\x03';
 
 }  // namespace
 
+const char* ParityName(LinkParity parity) {
+    switch (parity) {
+        case LinkParity::AsPort:
+            return "as the port has it";
+        case LinkParity::None:
+            return "none";
+        case LinkParity::Even:
+            return "even";
+        case LinkParity::Odd:
+            return "odd";
+    }
+    return "";
+}
+
+const char* FlowName(LinkFlow flow) {
+    switch (flow) {
+        case LinkFlow::None:
+            return "none";
+        case LinkFlow::XonXoff:
+            return "XON/XOFF";
+        case LinkFlow::RtsCts:
+            return "RTS/CTS";
+    }
+    return "";
+}
+
+std::string LineSettingsText(const LinkSettings& settings) {
+    static constexpr char kParityLetters[] = {'-', 'N', 'E', 'O'};
+    std::string text = std::to_string(settings.DataBits);
+    text += kParityLetters[static_cast<int>(settings.Parity)];
+    text += std::to_string(settings.StopBits);
+    if (settings.Flow != LinkFlow::None) text += std::string(" ") + FlowName(settings.Flow);
+    return text;
+}
+
 void TakeLinkSettings(LinkSettings& settings, const std::string& portBoxText, int baudIndex) {
     settings.PortName = portBoxText;
     if (baudIndex >= 0 && baudIndex < static_cast<int>(kBaudRates.size()))
@@ -54,33 +89,60 @@ std::uint32_t LinkTimeOutSeconds(const std::string& timeOutText) {
     return static_cast<std::uint32_t>(seconds);
 }
 
-void SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds) {
+void SetUpLinkPort(SerialPort& port, const LinkSettings& settings, std::uint32_t timeOutSeconds) {
     // Failures to set the line are not fatal: the link goes on with whatever
     // the port has, and a file in place of a port takes none of this.
     SerialLineSettings line;
     port.GetLineSettings(line);
-    line.BaudRate = baudRate;
-    line.ByteSize = 8;
-    line.StopBits = 0;
+    line.BaudRate = settings.BaudRate;
+    line.ByteSize = settings.DataBits == 7 ? 7 : 8;
+    line.StopBits = settings.StopBits == 2 ? 2 : 0;
+    if (settings.Parity != LinkParity::AsPort) {
+        line.ParityEnabled = settings.Parity != LinkParity::None;
+        line.ParityOdd = settings.Parity == LinkParity::Odd;
+        line.ParityMarkSpace = false;
+    }
+    line.RtsCtsFlow = settings.Flow == LinkFlow::RtsCts;
+    line.XonXoffOut = settings.Flow == LinkFlow::XonXoff;
+    line.XonXoffIn = settings.Flow == LinkFlow::XonXoff;
     port.SetLineSettings(line);
 
+    // Only the interval ends a read: a total time-out left by another program
+    // would end a read early, and a short read looks like the end of the dump.
     SerialTimeouts timeouts;
     port.GetTimeouts(timeouts);
     timeouts.ReadIntervalTimeout = timeOutSeconds * 1000;
+    timeouts.ReadTotalTimeoutMultiplier = 0;
+    timeouts.ReadTotalTimeoutConstant = 0;
     // A byte the line does not take within the time-out stops the transmission
     // rather than hang the program.
-    if (timeouts.WriteTotalTimeoutConstant == 0)
-        timeouts.WriteTotalTimeoutConstant = timeOutSeconds * 1000;
+    timeouts.WriteTotalTimeoutMultiplier = 0;
+    timeouts.WriteTotalTimeoutConstant = timeOutSeconds * 1000;
     port.SetTimeouts(timeouts);
+}
+
+void SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds) {
+    LinkSettings settings;
+    settings.BaudRate = baudRate;
+    SetUpLinkPort(port, settings, timeOutSeconds);
+}
+
+std::unique_ptr<SerialPort> OpenLinkPort(const LinkSettings& settings,
+                                         const std::string& timeOutText,
+                                         SerialOpenFailure* failure) {
+    const std::uint32_t seconds = LinkTimeOutSeconds(timeOutText);
+    auto port = OpenSerialPort(settings.PortName, failure);
+    if (port) SetUpLinkPort(*port, settings, seconds);
+    return port;
 }
 
 std::unique_ptr<SerialPort> OpenLinkPort(const std::string& portName, std::uint16_t baudRate,
                                          const std::string& timeOutText,
                                          SerialOpenFailure* failure) {
-    const std::uint32_t seconds = LinkTimeOutSeconds(timeOutText);
-    auto port = OpenSerialPort(portName, failure);
-    if (port) SetUpLinkPort(*port, baudRate, seconds);
-    return port;
+    LinkSettings settings;
+    settings.PortName = portName;
+    settings.BaudRate = baudRate;
+    return OpenLinkPort(settings, timeOutText, failure);
 }
 
 LinkOutcome ReceiveFromPort(SerialPort& port, const ChunkSink& onChunk,
@@ -124,6 +186,7 @@ LinkOutcome ReceiveFromPort(SerialPort& port, const ChunkSink& onChunk,
             }
             continue;
         }
+        port.GetLineErrors(outcome.lineErrors);
         if (read.end == SerialEnd::Cancelled) {
             outcome.end = LinkEnd::Cancelled;
         } else if (read.end == SerialEnd::Gone || read.end == SerialEnd::Failed) {
@@ -191,11 +254,12 @@ namespace {
 std::unique_ptr<SerialPort> OpenForCommand(const LinkSettings& settings,
                                            const std::string& timeOutText, LinkOutcome& outcome) {
     SerialOpenFailure failure;
-    auto port = OpenLinkPort(settings.PortName, settings.BaudRate, timeOutText, &failure);
+    auto port = OpenLinkPort(settings, timeOutText, &failure);
     if (!port) {
         outcome.end = LinkEnd::NotAvailable;
         outcome.reason = failure.reason;
         outcome.advice = failure.advice;
+        outcome.holder = failure.holder;
     }
     return port;
 }

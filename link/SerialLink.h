@@ -25,12 +25,37 @@
 #include "LinkOutcome.h"
 #include "SerialPort.h"
 
+enum class LinkParity { AsPort, None, Even, Odd };
+enum class LinkFlow { None, XonXoff, RtsCts };
+
 // The port and the baud rate of the link panel, replaced by every receive and
-// send command from the port box and the baud rate group before it opens the port.
+// send command from the port box and the baud rate group before it opens the
+// port, and the line settings the operator chose.
 struct LinkSettings {
     std::string PortName = "COM1:";
     std::uint16_t BaudRate = 0;  // bits per second; 0 until settings are taken
+    std::uint8_t DataBits = 8;   // 7 or 8
+    LinkParity Parity = LinkParity::AsPort;
+    std::uint8_t StopBits = 1;  // 1 or 2
+    // Off unless chosen: a port left with XON/XOFF on takes DC1 and DC3 bytes
+    // out of a dump.
+    LinkFlow Flow = LinkFlow::None;
 };
+
+// The line settings' choices as the window and quorvane-cli name them, in the
+// order they offer them: "7" "8"; "as the port has it" "none" "even" "odd";
+// "1" "2"; "none" "XON/XOFF" "RTS/CTS".
+inline constexpr std::array<std::uint8_t, 2> kDataBitsChoices = {7, 8};
+inline constexpr std::array<LinkParity, 4> kParityChoices = {LinkParity::AsPort, LinkParity::None,
+                                                             LinkParity::Even, LinkParity::Odd};
+inline constexpr std::array<std::uint8_t, 2> kStopBitsChoices = {1, 2};
+inline constexpr std::array<LinkFlow, 3> kFlowChoices = {LinkFlow::None, LinkFlow::XonXoff,
+                                                         LinkFlow::RtsCts};
+const char* ParityName(LinkParity parity);  // "as the port has it", "none", "even", "odd"
+const char* FlowName(LinkFlow flow);        // "none", "XON/XOFF", "RTS/CTS"
+// The line in short, as terminal programs write it: "8N1", "7E2", "8-1" (parity
+// as the port has it), then " XON/XOFF" or " RTS/CTS" when chosen.
+std::string LineSettingsText(const LinkSettings& settings);
 
 // The items of the baud rate group, by index.
 inline constexpr std::array<std::uint16_t, 6> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400};
@@ -59,16 +84,25 @@ inline constexpr std::int32_t kMaxTimeOutSeconds = 4294967;  // its milliseconds
 // <n> seconds is out of range: give whole seconds from 1 to 4294967") outside it.
 std::uint32_t LinkTimeOutSeconds(const std::string& timeOutText);
 
-// Writes the link's line settings to an open port (`baudRate`, 8 data bits,
-// one stop bit, parity and flow control as the port had them; raw mode) and
-// its time-outs (read interval of `timeOutSeconds`; a write time-out as long
-// when the port has none). A port that refuses them is used as it is.
+// Writes the link's line settings to an open port (the baud rate, data bits,
+// stop bits and flow control of `line`, its parity or, for AsPort, the port's
+// own; raw mode) and its time-outs: a read interval of `timeOutSeconds`, no
+// total read time-out, a write time-out as long. Every setting is written, so
+// that nothing another program left on the port changes the link. A port that
+// refuses them is used as it is.
+void SetUpLinkPort(SerialPort& port, const LinkSettings& line, std::uint32_t timeOutSeconds);
+// The same with the default line: 8 data bits, parity as the port has it,
+// 1 stop bit, no flow control.
 void SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds);
 
 // The port set-up: checks the time-out text first (throws InvalidTimeOut, the
-// port then is never opened), opens `portName` for exclusive use and sets it
-// up with SetUpLinkPort. Returns nullptr when the port is not available;
-// `failure`, if given, then says why. The caller owns and closes it.
+// port then is never opened), opens `settings.PortName` for exclusive use and
+// sets it up with SetUpLinkPort. Returns nullptr when the port is not
+// available; `failure`, if given, then says why. The caller owns and closes it.
+std::unique_ptr<SerialPort> OpenLinkPort(const LinkSettings& settings,
+                                         const std::string& timeOutText,
+                                         SerialOpenFailure* failure = nullptr);
+// The same with the default line.
 std::unique_ptr<SerialPort> OpenLinkPort(const std::string& portName, std::uint16_t baudRate,
                                          const std::string& timeOutText,
                                          SerialOpenFailure* failure = nullptr);
@@ -87,7 +121,8 @@ using SendProgress = std::function<void(std::uint64_t sent, std::uint64_t total)
 // becomes true (checked also while waiting for the first byte, which has no
 // other bound). Once a read has come back full, silence bounds the wait for the
 // next read's first byte too, so that a dump of an exact multiple of 1000
-// bytes ends. Leaves the port open. The outcome's port name is empty.
+// bytes ends. The outcome also holds the line errors the port counted, when
+// it can tell. Leaves the port open. The outcome's port name is empty.
 LinkOutcome ReceiveFromPort(SerialPort& port, const ChunkSink& onChunk,
                             const std::atomic<bool>* cancel = nullptr);
 

@@ -58,6 +58,17 @@ struct SerialTransfer {
     std::string reason;  // for Gone, Stalled and Failed: why, for the operator
 };
 
+// Line errors the port's driver counted: bytes that came with a framing or a
+// parity error (kept as they came), overruns (bytes the port lost) and breaks.
+struct SerialLineErrors {
+    std::uint64_t Framing = 0;
+    std::uint64_t Parity = 0;
+    std::uint64_t Overrun = 0;
+    std::uint64_t Breaks = 0;
+
+    bool Any() const { return Framing != 0 || Parity != 0 || Overrun != 0 || Breaks != 0; }
+};
+
 // Called by a read, on the reading thread, with the number of bytes it has
 // placed in the buffer so far, each time more have come.
 using ReadArrivals = std::function<void(std::size_t countSoFar)>;
@@ -74,12 +85,27 @@ class SerialPort {
 
     // Return false when the port does not take them (the link goes on anyway).
     virtual bool GetLineSettings(SerialLineSettings& settings) = 0;
+    // Every field is written as given: parity, stop bits and flow control too.
     // Also puts a POSIX tty in raw mode (no echo, no canonical input, no CR/NL
-    // translation, no signal characters, 8-bit clean), receiver on, modem
-    // status lines ignored, so that every byte passes unchanged both ways.
+    // translation, no signal characters, 8-bit clean, parity not checked so
+    // that a byte with an error comes as it came), receiver on, modem status
+    // lines ignored, so that every byte passes unchanged both ways. On Windows
+    // every other field of the port's record is set too: DTR and RTS on (RTS
+    // as handshake under RTS/CTS flow), no DSR sensitivity, no DSR output
+    // flow, no abort on error, no error or NUL replacement.
     virtual bool SetLineSettings(const SerialLineSettings& settings) = 0;
     virtual bool GetTimeouts(SerialTimeouts& timeouts) = 0;
+    // Every field is written as given; on Windows the port's own total read
+    // time-outs are 0 whatever is given, as the reads time the line themselves.
     virtual bool SetTimeouts(const SerialTimeouts& timeouts) = 0;
+
+    // The line errors the driver has counted since the port was opened. False
+    // when the port cannot tell (a pseudo-terminal, a file, a driver without
+    // counters): nothing is known then, not "no errors".
+    virtual bool GetLineErrors(SerialLineErrors& errors) {
+        (void)errors;
+        return false;
+    }
 
     // Reads up to `size` bytes. Returns when the buffer is full, when after at
     // least one byte none has come for ReadIntervalTimeout, when no byte has
@@ -116,6 +142,8 @@ struct SerialOpenFailure {
     std::string reason;
     // How the operator may get access, when the system knows (may be empty).
     std::string advice;
+    // The program that holds the port, when known: "minicom (pid 4121)".
+    std::string holder;
 };
 
 // Why `name` can name no port on any system: "no port name given", a name

@@ -10,12 +10,16 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <linux/serial.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 
+#include "PortHolders.h"
 #include "SerialPort.h"
 
 namespace {
@@ -50,8 +54,10 @@ std::uint32_t RateOf(speed_t code) {
 
 class SerialPosix final : public SerialPort {
   public:
-    SerialPosix(int fd, bool isTty, std::string path)
-        : m_fd(fd), m_isTty(isTty), m_path(std::move(path)) {}
+    SerialPosix(int fd, bool isTty, std::string path, std::string lockPath)
+        : m_fd(fd), m_isTty(isTty), m_path(std::move(path)), m_lockPath(std::move(lockPath)) {
+        m_countsErrors = isTty && ReadErrorCounts(m_errorsAtOpen);
+    }
     ~SerialPosix() override { Close(); }
 
     bool IsSerialDevice() const override { return m_isTty; }
@@ -113,8 +119,9 @@ class SerialPosix final : public SerialPort {
         t.c_cflag |= CREAD | CLOCAL;
 
         // Raw: the line discipline must pass every byte unchanged. Parity and
-        // flow-control bits above stay as set.
-        t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY);
+        // flow-control bits above stay as set. Parity is not checked: a byte
+        // with an error would come as NUL, and the driver counts it anyway.
+        t.c_iflag &= ~(IGNBRK | BRKINT | PARMRK | INPCK | ISTRIP | INLCR | IGNCR | ICRNL | IXANY);
 #ifdef IUCLC
         t.c_iflag &= ~IUCLC;
 #endif
@@ -140,6 +147,21 @@ class SerialPosix final : public SerialPort {
     bool SetTimeouts(const SerialTimeouts& timeouts) override {
         m_timeouts = timeouts;
         return m_isTty;
+    }
+
+    // The driver's counters run from its start; the difference is ours.
+    bool GetLineErrors(SerialLineErrors& errors) override {
+        SerialLineErrors now;
+        if (!m_countsErrors || m_fd < 0 || !ReadErrorCounts(now)) return false;
+        // 32-bit counters that may wrap between the two readings.
+        auto since = [](std::uint64_t now, std::uint64_t then) {
+            return static_cast<std::uint32_t>(now - then);
+        };
+        errors.Framing = since(now.Framing, m_errorsAtOpen.Framing);
+        errors.Parity = since(now.Parity, m_errorsAtOpen.Parity);
+        errors.Overrun = since(now.Overrun, m_errorsAtOpen.Overrun);
+        errors.Breaks = since(now.Breaks, m_errorsAtOpen.Breaks);
+        return true;
     }
 
     SerialTransfer Read(char* buffer, std::size_t size, const std::atomic<bool>* cancel) override {
@@ -271,9 +293,28 @@ class SerialPosix final : public SerialPort {
         }
         ::close(m_fd);  // also releases the flock
         m_fd = -1;
+        ReleaseUucpLock(m_lockPath);
+        m_lockPath.clear();
     }
 
   private:
+    // A pseudo-terminal and many USB adapters have no counters.
+    bool ReadErrorCounts(SerialLineErrors& counts) const {
+#if defined(__linux__) && defined(TIOCGICOUNT)
+        serial_icounter_struct c{};
+        if (ioctl(m_fd, TIOCGICOUNT, &c) != 0) return false;
+        counts.Framing = static_cast<unsigned>(c.frame);
+        counts.Parity = static_cast<unsigned>(c.parity);
+        counts.Overrun = static_cast<std::uint32_t>(static_cast<unsigned>(c.overrun) +
+                                                    static_cast<unsigned>(c.buf_overrun));
+        counts.Breaks = static_cast<unsigned>(c.brk);
+        return true;
+#else
+        (void)counts;
+        return false;
+#endif
+    }
+
     static SerialTransfer Broke(SerialTransfer r, SerialEnd end, std::string reason) {
         r.end = end;
         r.reason = std::move(reason);
@@ -316,8 +357,11 @@ class SerialPosix final : public SerialPort {
 
     int m_fd;
     bool m_isTty;
-    std::string m_path;  // as opened, to clear the exclusive flag after a hang-up
+    std::string m_path;      // as opened, to clear the exclusive flag after a hang-up
+    std::string m_lockPath;  // the UUCP lock file taken, if any
     SerialTimeouts m_timeouts;
+    bool m_countsErrors = false;
+    SerialLineErrors m_errorsAtOpen;
 };
 
 // Serial devices belong to a group whose members may open them: "dialout" on
@@ -359,30 +403,49 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
         if (failure) failure->reason = std::move(why);
         return nullptr;
     };
+    const std::string held = "held by another program";
+    // Refused because another program has it: named where the system tells.
+    auto inUse = [&](const std::string& path, std::string holder) {
+        if (holder.empty()) holder = DeviceHolder(path);
+        if (failure) failure->holder = std::move(holder);
+        return fail(held);
+    };
     if (std::string problem = PortNameProblem(name); !problem.empty()) return fail(problem);
 
     const std::string path = SerialDevicePath(name);
+    // A terminal program that keeps only the UUCP lock file is honoured before
+    // the device is touched (an open may change its modem lines).
+    if (std::string holder = UucpLockHolder(path); !holder.empty()) return inUse(path, holder);
+    std::string lockPath;
+    auto failLocked = [&](std::string why) {
+        ReleaseUucpLock(lockPath);
+        return fail(std::move(why));
+    };
+    auto inUseLocked = [&](std::string holder) {
+        ReleaseUucpLock(lockPath);
+        return inUse(path, std::move(holder));
+    };
     // O_NONBLOCK: an open must not wait for a carrier, and reads and writes
     // wait in poll() where the time-outs and the cancel flag are kept.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
-        if (err == EBUSY) return fail("held by another program");
+        if (err == EBUSY) return inUseLocked({});
         if ((err == EACCES || err == EPERM) && failure) failure->advice = AccessAdvice(path);
-        return fail(SystemReason(err));
+        return failLocked(SystemReason(err));
     }
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return fail("it is a folder");
+        return failLocked("it is a folder");
     }
     // TIOCEXCL does not stop root; a lock on the device itself does, and
     // other programs (pyserial's exclusive mode, for one) take the same lock.
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK) return fail("held by another program");
-        return fail(SystemReason(err));
+        if (err == EWOULDBLOCK) return inUseLocked({});
+        return failLocked(SystemReason(err));
     }
     const bool isTty = isatty(fd) != 0;
 #ifdef TIOCGEXCL
@@ -390,13 +453,25 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
     int heldExclusive = 0;
     if (isTty && ioctl(fd, TIOCGEXCL, &heldExclusive) == 0 && heldExclusive != 0) {
         ::close(fd);
-        return fail("held by another program");
+        return inUseLocked({});
     }
 #endif
+    // A program that takes neither lock (a terminal program, ModemManager)
+    // would split the bytes with us.
+    if (isTty) {
+        if (std::string holder = TakeUucpLock(path, lockPath); !holder.empty()) {
+            ::close(fd);
+            return inUse(path, holder);
+        }
+        if (std::string holder = DeviceHolder(path); !holder.empty()) {
+            ::close(fd);
+            return inUseLocked(holder);
+        }
+    }
     if (isTty && ioctl(fd, TIOCEXCL) != 0) {
         const int err = errno;
         ::close(fd);
-        return fail(SystemReason(err));
+        return failLocked(SystemReason(err));
     }
-    return std::make_unique<SerialPosix>(fd, isTty, path);
+    return std::make_unique<SerialPosix>(fd, isTty, path, lockPath);
 }

@@ -1,7 +1,8 @@
 // SerialPort on Windows: the Win32 comm calls on a handle opened for
 // overlapped I/O, so that every wait is cut into slices in which the cancel
-// flag is seen. The line's own time-outs (COMMTIMEOUTS) still decide when a
-// read ends, as they do for a synchronous read.
+// flag is seen. A read looks at the driver's queue, takes what it holds and
+// times the silence itself, so that it tells of bytes as they come and no
+// total time-out can end it early; the write time-out is the port's.
 
 #include <windows.h>
 
@@ -16,8 +17,10 @@ namespace {
 
 // Waits are cut into slices this long so that a cancel flag is seen soon.
 constexpr DWORD kCancelSliceMs = 50;
-// How often the wait for a first byte with a bound of its own looks at the queue.
+// How often a read looks at the driver's queue for bytes.
 constexpr DWORD kQueuePollMs = 10;
+// The driver's queues asked for at open.
+constexpr DWORD kQueueSize = 4096;
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,7 +69,11 @@ class SerialWin32 final : public SerialPort {
   public:
     SerialWin32(HANDLE handle, bool isComm) : m_handle(handle), m_isComm(isComm) {
         m_event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        if (m_isComm) GetCommTimeouts(m_handle, &m_commTimeouts);
+        if (m_isComm) {
+            // Errors another program left on the port are not ours.
+            DWORD errors = 0;
+            ClearCommError(m_handle, &errors, nullptr);
+        }
     }
     ~SerialWin32() override { Close(); }
 
@@ -80,6 +87,9 @@ class SerialWin32 final : public SerialPort {
         return true;
     }
 
+    // Every field of the port's record is written: whatever another program
+    // left (DSR sensitivity with a three-wire cable, abort on error, a total
+    // time-out) would otherwise end or stop the link without a word.
     bool SetLineSettings(const SerialLineSettings& s) override {
         DCB dcb{};
         dcb.DCBlength = sizeof dcb;
@@ -87,103 +97,121 @@ class SerialWin32 final : public SerialPort {
         dcb.BaudRate = s.BaudRate;
         dcb.ByteSize = s.ByteSize;
         dcb.StopBits = s.StopBits == 2 ? TWOSTOPBITS : s.StopBits == 1 ? ONE5STOPBITS : ONESTOPBIT;
-        // Parity and flow control are changed only where the caller asks for
-        // something other than what the port has: every other field of the
-        // port's record (DTR, XON limits, special characters) stays.
-        const SerialLineSettings now = FromDcb(dcb);
-        if (s.ParityEnabled != now.ParityEnabled || s.ParityOdd != now.ParityOdd ||
-            s.ParityMarkSpace != now.ParityMarkSpace) {
-            dcb.Parity = !s.ParityEnabled    ? NOPARITY
-                         : s.ParityMarkSpace ? (s.ParityOdd ? MARKPARITY : SPACEPARITY)
-                         : s.ParityOdd       ? ODDPARITY
-                                             : EVENPARITY;
-            dcb.fParity = s.ParityEnabled ? TRUE : FALSE;
-        }
-        if (s.RtsCtsFlow != now.RtsCtsFlow) {
-            dcb.fOutxCtsFlow = s.RtsCtsFlow ? TRUE : FALSE;
-            dcb.fRtsControl = s.RtsCtsFlow ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
-        }
-        if (s.XonXoffOut != now.XonXoffOut) dcb.fOutX = s.XonXoffOut ? TRUE : FALSE;
-        if (s.XonXoffIn != now.XonXoffIn) dcb.fInX = s.XonXoffIn ? TRUE : FALSE;
+        dcb.Parity = !s.ParityEnabled    ? NOPARITY
+                     : s.ParityMarkSpace ? (s.ParityOdd ? MARKPARITY : SPACEPARITY)
+                     : s.ParityOdd       ? ODDPARITY
+                                         : EVENPARITY;
+        // Parity is not checked: a byte with an error comes as it came, and
+        // ClearCommError still tells of it.
+        dcb.fParity = FALSE;
         dcb.fBinary = TRUE;  // Windows supports no other mode
+        dcb.fOutxCtsFlow = s.RtsCtsFlow ? TRUE : FALSE;
+        dcb.fRtsControl = s.RtsCtsFlow ? RTS_CONTROL_HANDSHAKE : RTS_CONTROL_ENABLE;
+        dcb.fOutxDsrFlow = FALSE;
+        dcb.fDtrControl = DTR_CONTROL_ENABLE;
+        dcb.fDsrSensitivity = FALSE;
+        dcb.fTXContinueOnXoff = TRUE;
+        dcb.fOutX = s.XonXoffOut ? TRUE : FALSE;
+        dcb.fInX = s.XonXoffIn ? TRUE : FALSE;
+        dcb.fErrorChar = FALSE;
+        dcb.fNull = FALSE;
+        dcb.fAbortOnError = FALSE;
+        dcb.XonChar = 0x11;
+        dcb.XoffChar = 0x13;
+        dcb.XonLim = kQueueSize / 4;
+        dcb.XoffLim = kQueueSize / 4;
         return SetCommState(m_handle, &dcb) != 0;
     }
 
     bool GetTimeouts(SerialTimeouts& timeouts) override {
-        if (!m_isComm || !GetCommTimeouts(m_handle, &m_commTimeouts)) return false;
-        timeouts.ReadIntervalTimeout = m_commTimeouts.ReadIntervalTimeout;
-        timeouts.WriteTotalTimeoutConstant = m_commTimeouts.WriteTotalTimeoutConstant;
-        timeouts.ReadFirstByteTimeout = m_firstByteTimeout;
+        if (!m_isComm) return false;
+        timeouts = m_timeouts;
         return true;
     }
 
-    // The read interval and the write time-out go to the port; the port's
-    // total read time-outs and write multiplier stay as it had them. The
-    // first-byte bound is kept here: Windows has no time-out of that kind.
+    // The reads take what the driver's queue holds and time the line here, as
+    // the POSIX port does; the port's own read time-outs say "return at once".
+    // The write time-outs go to the port.
     bool SetTimeouts(const SerialTimeouts& timeouts) override {
         if (!m_isComm) return false;
-        m_firstByteTimeout = timeouts.ReadFirstByteTimeout;
-        COMMTIMEOUTS t = m_commTimeouts;
-        t.ReadIntervalTimeout = timeouts.ReadIntervalTimeout;
+        COMMTIMEOUTS t{};
+        t.ReadIntervalTimeout = MAXDWORD;
+        t.ReadTotalTimeoutMultiplier = 0;
+        t.ReadTotalTimeoutConstant = 0;
+        t.WriteTotalTimeoutMultiplier = timeouts.WriteTotalTimeoutMultiplier;
         t.WriteTotalTimeoutConstant = timeouts.WriteTotalTimeoutConstant;
         if (!SetCommTimeouts(m_handle, &t)) return false;
-        m_commTimeouts = t;
+        m_timeouts = timeouts;
+        m_timeoutsSet = true;
+        return true;
+    }
+
+    bool GetLineErrors(SerialLineErrors& errors) override {
+        if (!m_isComm || m_handle == INVALID_HANDLE_VALUE) return false;
+        COMSTAT status{};
+        DWORD error = 0;
+        PollPort(status, error);
+        errors = m_errors;
         return true;
     }
 
     SerialTransfer Read(char* buffer, std::size_t size, const std::atomic<bool>* cancel) override {
+        return ReadWithArrivals(buffer, size, cancel, {});
+    }
+
+    SerialTransfer ReadWithArrivals(char* buffer, std::size_t size, const std::atomic<bool>* cancel,
+                                    const ReadArrivals& arrived) override {
         SerialTransfer r;
         if (m_handle == INVALID_HANDLE_VALUE)
             return Broke(r, SerialEnd::Failed, "the port is closed");
         if (!m_isComm) return ReadFromFile(buffer, size, cancel);
-        if (m_firstByteTimeout != 0) {
-            // Wait for a byte in the driver's queue; the read below then
-            // starts with it, and its interval time-out bounds the rest.
-            const auto deadline = Clock::now() + std::chrono::milliseconds(m_firstByteTimeout);
-            for (;;) {
-                if (Cancelled(cancel)) {
+        if (!m_timeoutsSet) SetTimeouts(m_timeouts);
+        const auto interval = std::chrono::milliseconds(m_timeouts.ReadIntervalTimeout);
+        const auto firstByte = std::chrono::milliseconds(m_timeouts.ReadFirstByteTimeout);
+        const Clock::time_point start = Clock::now();
+        Clock::time_point lastByte{};
+        while (r.count < size) {
+            if (Cancelled(cancel)) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            COMSTAT status{};
+            DWORD error = 0;
+            if (!PollPort(status, error))
+                return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed,
+                             Reason(error));
+            if (status.cbInQue > 0) {
+                // Bytes in the queue: a read of them returns at once.
+                const DWORD want =
+                    static_cast<DWORD>(std::min<std::size_t>(status.cbInQue, size - r.count));
+                DWORD got = 0;
+                const Outcome outcome = Transfer(false, buffer + r.count, want, cancel, got, error);
+                r.count += got;
+                if (outcome == Outcome::Cancelled) {
                     r.end = SerialEnd::Cancelled;
                     return r;
                 }
-                DWORD errors = 0;
-                COMSTAT status{};
-                if (!ClearCommError(m_handle, &errors, &status)) {
-                    const DWORD error = GetLastError();
+                if (outcome == Outcome::Failed)
                     return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed,
                                  Reason(error));
+                if (got > 0) {
+                    lastByte = Clock::now();
+                    if (arrived) arrived(r.count);
+                    continue;
                 }
-                if (status.cbInQue > 0) break;
-                if (Clock::now() >= deadline) {
-                    r.end = SerialEnd::Silence;
-                    return r;
-                }
-                Sleep(kQueuePollMs);
             }
+            const Clock::time_point now = Clock::now();
+            if (r.count > 0 && m_timeouts.ReadIntervalTimeout != 0 && now - lastByte >= interval) {
+                r.end = SerialEnd::Silence;
+                return r;
+            }
+            if (r.count == 0 && m_timeouts.ReadFirstByteTimeout != 0 && now - start >= firstByte) {
+                r.end = SerialEnd::Silence;
+                return r;
+            }
+            Sleep(kQueuePollMs);
         }
-        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-        DWORD got = 0;
-        DWORD error = 0;
-        const Outcome outcome = Transfer(false, buffer, want, cancel, got, error);
-        r.count = got;
-        if (outcome == Outcome::Cancelled) {
-            r.end = SerialEnd::Cancelled;
-            return r;
-        }
-        if (outcome == Outcome::Failed)
-            return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed, Reason(error));
-        if (got == size) {
-            r.end = SerialEnd::Done;
-            return r;
-        }
-        // A line that goes away ends the pending read early with what had
-        // come; the port's state tells that from the silence of the time-out.
-        DWORD errors = 0;
-        COMSTAT status{};
-        if (!ClearCommError(m_handle, &errors, &status)) {
-            const DWORD stateError = GetLastError();
-            if (DeviceGone(stateError)) return Broke(r, SerialEnd::Gone, Reason(stateError));
-        }
-        r.end = SerialEnd::Silence;
+        r.end = SerialEnd::Done;
         return r;
     }
 
@@ -192,6 +220,7 @@ class SerialWin32 final : public SerialPort {
         SerialTransfer r;
         if (m_handle == INVALID_HANDLE_VALUE)
             return Broke(r, SerialEnd::Failed, "the port is closed");
+        if (m_isComm && !m_timeoutsSet) SetTimeouts(m_timeouts);
         while (r.count < count) {
             if (Cancelled(cancel)) {
                 r.end = SerialEnd::Cancelled;
@@ -319,11 +348,28 @@ class SerialWin32 final : public SerialPort {
         return r;
     }
 
+    // The queue's state and the errors since the last look, added to the
+    // counts. Windows tells whether an error came, not how many bytes had it:
+    // each look that finds one counts one.
+    bool PollPort(COMSTAT& status, DWORD& error) {
+        DWORD flags = 0;
+        if (!ClearCommError(m_handle, &flags, &status)) {
+            error = GetLastError();
+            return false;
+        }
+        if (flags & CE_FRAME) ++m_errors.Framing;
+        if (flags & CE_RXPARITY) ++m_errors.Parity;
+        if (flags & (CE_OVERRUN | CE_RXOVER)) ++m_errors.Overrun;
+        if (flags & CE_BREAK) ++m_errors.Breaks;
+        return true;
+    }
+
     HANDLE m_handle;
     HANDLE m_event = nullptr;
     bool m_isComm;
-    COMMTIMEOUTS m_commTimeouts{};
-    std::uint32_t m_firstByteTimeout = 0;
+    SerialTimeouts m_timeouts;
+    bool m_timeoutsSet = false;
+    SerialLineErrors m_errors;
     std::uint64_t m_filePosition = 0;
 };
 
@@ -361,5 +407,6 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     const bool isComm = GetFileType(handle) == FILE_TYPE_CHAR && GetCommState(handle, &dcb);
+    if (isComm) SetupComm(handle, kQueueSize, kQueueSize);
     return std::make_unique<SerialWin32>(handle, isComm);
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <atomic>
 #include <string>
@@ -16,6 +17,7 @@
 
 #include "AppTestSupport.h"
 #include "InstrumentSim.h"
+#include "LineDialog.h"
 #include "UFTotalLink.h"
 
 namespace {
@@ -71,6 +73,72 @@ TEST_F(LinkPanelTest, ProgressNamesThePortWhileWaitingThenShowsTheBytesAsTheyCom
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(boxes.messages[0], "Port Available");
     EXPECT_TRUE(Bytes(link->Memo1) == dump);
+}
+
+// The operator chooses 7 data bits, even parity, 2 stop bits and XON/XOFF in
+// the "Line…" dialog: the button says so, the choice outlives the window, and
+// an instrument at 7E2 comes in byte for byte.
+TEST_F(LinkPanelTest, LineChosenInTheDialogIsKeptAndUsed) {
+    struct Restore {
+        ~Restore() { SaveLineChoice(LinkSettings()); }
+    } restore;
+    SaveLineChoice(LinkSettings());
+    EXPECT_EQ(link->ButtonLine->text(), QStringLiteral("Line 8-1"));
+    EXPECT_EQ(link->ButtonLine->toolTip(),
+              "8 data bits, parity as the port has it, 1 stop bit, no flow control");
+
+    bool answered = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<LineDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        EXPECT_EQ(dialog->Parity->currentText(), "as the port has it");
+        dialog->DataBits->setCurrentText("7");
+        dialog->Parity->setCurrentText("even");
+        dialog->StopBits->setCurrentText("2");
+        dialog->Flow->setCurrentText("XON/XOFF");
+        answered = true;
+        dialog->accept();
+    });
+    link->ButtonLine->click();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(link->ButtonLine->text(), QStringLiteral("Line 7E2 XON/XOFF"));
+    EXPECT_LE(link->ButtonLine->sizeHint().width(), link->ButtonLine->width()) << "caption cut";
+    EXPECT_EQ(link->ButtonLine->toolTip(),
+              "7 data bits, even parity, 2 stop bits, XON/XOFF flow control");
+
+    // A later start of the program finds the choice.
+    TFTotalLink later;
+    EXPECT_EQ(LineSettingsText(later.CurrentLinkSettings()), "7E2 XON/XOFF");
+
+    InstrumentSim sim;
+    sim.SetLine(ParseSimLine("7E2"), ParseSimLine("7E2"));
+    std::string dump;
+    while (dump.size() < 1500) dump += DefaultUploadLines();
+    link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
+    link->ETimeOut->setText("1");
+    termios seen{};
+    std::thread instrument([&] {
+        if (!sim.WaitForSetUp()) return;
+        seen = sim.PortSettings();
+        sim.Play(dump);
+    });
+    link->Button1Click();
+    instrument.join();
+    EXPECT_TRUE(seen.c_cflag & CSTOPB);
+    EXPECT_TRUE(seen.c_iflag & IXON);
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "Port Available");
+    EXPECT_TRUE(Bytes(link->Memo1) == dump);
+
+    // Cancel leaves the choice as it was.
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = qobject_cast<LineDialog*>(QApplication::activeModalWidget())) {
+            dialog->DataBits->setCurrentText("8");
+            dialog->reject();
+        }
+    });
+    link->ButtonLine->click();
+    EXPECT_EQ(LineSettingsText(link->CurrentLinkSettings()), "7E2 XON/XOFF");
 }
 
 }  // namespace

@@ -101,6 +101,98 @@ TEST_F(CliLink, ReceiveAppendsTheDumpAndSaysPortAvailable) {
     EXPECT_EQ(cfgetospeed(&static_cast<const termios&>(sim.PortSettings())), B9600);
 }
 
+// The line options: an instrument's dump at its own line settings arrives
+// byte for byte, and the port keeps what a pseudo-terminal can show of them.
+struct CliLineRow {
+    const char* name;
+    const char* simLine;
+    std::vector<std::string> options;
+    bool twoStopBits, xonXoff;
+};
+void PrintTo(const CliLineRow& row, std::ostream* out) { *out << row.name; }
+
+class CliLineTest : public CliRun, public ::testing::WithParamInterface<CliLineRow> {};
+
+TEST_P(CliLineTest, ReceiveWithTheInstrumentsLineIsByteExact) {
+    const CliLineRow& row = GetParam();
+    InstrumentSim sim;
+    sim.SetLine(ParseSimLine(row.simLine), ParseSimLine(row.simLine));
+    std::string dump;
+    while (dump.size() < 2500) dump += DefaultUploadLines();
+    std::vector<std::string> args = {"receive", "--port", sim.PortPath(), "--timeout", "1"};
+    args.insert(args.end(), row.options.begin(), row.options.end());
+    args.push_back(P("dump.txt"));
+    const pid_t pid = Start(args);
+    ASSERT_TRUE(sim.WaitForSetUp());
+    const termios t = sim.PortSettings();
+    sim.Play(dump);
+    EXPECT_EQ(Wait(pid), 0) << m_err;
+    EXPECT_EQ(m_out, "Port Available\n");
+    EXPECT_EQ(m_err, "");
+    EXPECT_TRUE(Get("dump.txt") == dump);
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, row.twoStopBits);
+    EXPECT_EQ((t.c_iflag & IXON) != 0, row.xonXoff);
+    EXPECT_EQ((t.c_iflag & IXOFF) != 0, row.xonXoff);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, CliLineTest,
+    ::testing::Values(
+        CliLineRow{"SevenEvenOne", "7E1", {"--data-bits", "7", "--parity", "even"}, false, false},
+        CliLineRow{"SevenEvenTwo",
+                   "7E2",
+                   {"--data-bits", "7", "--parity", "even", "--stop-bits", "2"},
+                   true,
+                   false},
+        CliLineRow{
+            "EightNoneOneXonXoff", "8N1", {"--parity", "none", "--flow", "xonxoff"}, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CliRun, BadLineOptionsAreUsageErrors) {
+    const struct {
+        std::vector<std::string> options;
+        const char* message;
+    } rows[] = {
+        {{"--data-bits", "9"}, "--data-bits must be 7 or 8, not '9'"},
+        {{"--stop-bits", "1.5"}, "--stop-bits must be 1 or 2, not '1.5'"},
+        {{"--parity", "mark"}, "--parity must be port, none, even or odd, not 'mark'"},
+        {{"--flow", "dtr"}, "--flow must be none, xonxoff or rtscts, not 'dtr'"},
+    };
+    Put("upload.txt", "x");
+    for (const auto& row : rows) {
+        for (const char* command : {"receive", "send"}) {
+            std::vector<std::string> args = {command, "--port", P("no-such-port")};
+            args.insert(args.end(), row.options.begin(), row.options.end());
+            args.push_back(P(std::string(command) == "send" ? "upload.txt" : "dump.txt"));
+            EXPECT_EQ(Run(args), 2) << command;
+            EXPECT_NE(m_err.find(row.message), std::string::npos) << m_err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(P("dump.txt")));
+}
+
+// A terminal program that opened the port without any lock: the tool is
+// refused and names it, as the window does.
+TEST_F(CliLink, PortThatAnotherProgramHoldsIsRefusedAndNamed) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, sim.PortPath().c_str(), O_RDWR | O_NOCTTY, 0);
+    char sleep[] = "sleep", seconds[] = "60";
+    char* argv[] = {sleep, seconds, nullptr};
+    pid_t holder = -1;
+    ASSERT_EQ(posix_spawnp(&holder, "sleep", &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    while (ReadWholeFile("/proc/" + std::to_string(holder) + "/comm") != "sleep\n")
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    EXPECT_EQ(Run({"receive", "--port", sim.PortPath(), P("dump.txt")}), 3);
+    EXPECT_EQ(m_out, "Port not Available\n");
+    EXPECT_EQ(m_err, "Port \"" + sim.PortPath() + "\" is in use by sleep (pid " +
+                         std::to_string(holder) + ")\n");
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
 TEST_F(CliLink, ReceiveOnAMissingPortSaysPortNotAvailable) {
     EXPECT_EQ(Run({"receive", "--port", P("no-such-port"), P("dump.txt")}), 3);
     EXPECT_EQ(m_out, "Port not Available\n");

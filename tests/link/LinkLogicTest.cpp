@@ -41,36 +41,198 @@ Received Receive(ScriptedPort& port, const std::atomic<bool>* cancel) {
 
 // ---- set-up ------------------------------------------------------------
 
-TEST(LinkSetUpTest, SetsBaudEightBitsOneStopKeepsParityFlowAndTheirTimeOuts) {
+// What the operator chose, over a port that another program left at 7O2 with
+// both kinds of flow control on.
+struct LineRow {
+    const char* name;
+    std::uint8_t dataBits;
+    LinkParity parity;
+    std::uint8_t stopBits;
+    LinkFlow flow;
+    // Expected on the port:
+    std::uint8_t byteSize;
+    std::uint8_t stopCode;
+    bool parityOn, parityOdd, rtsCts, xonXoff;
+};
+void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
+
+class LinkLineTest : public ::testing::TestWithParam<LineRow> {};
+
+TEST_P(LinkLineTest, EverySettingIsWrittenAsChosen) {
+    const LineRow& row = GetParam();
     ScriptedPort port;
     port.portLine.BaudRate = 1200;
     port.portLine.ByteSize = 7;
     port.portLine.StopBits = 2;
     port.portLine.ParityEnabled = true;
     port.portLine.ParityOdd = true;
+    port.portLine.ParityMarkSpace = true;
     port.portLine.RtsCtsFlow = true;
     port.portLine.XonXoffOut = true;
-    SetUpLinkPort(port, 19200, 5);
+    port.portLine.XonXoffIn = true;
+    LinkSettings settings;
+    settings.BaudRate = 19200;
+    settings.DataBits = row.dataBits;
+    settings.Parity = row.parity;
+    settings.StopBits = row.stopBits;
+    settings.Flow = row.flow;
+    SetUpLinkPort(port, settings, 5);
+
     ASSERT_TRUE(port.lineWasSet);
     EXPECT_EQ(port.lineSet.BaudRate, 19200u);
-    EXPECT_EQ(port.lineSet.ByteSize, 8);
-    EXPECT_EQ(port.lineSet.StopBits, 0);
-    EXPECT_TRUE(port.lineSet.ParityEnabled);
-    EXPECT_TRUE(port.lineSet.ParityOdd);
-    EXPECT_TRUE(port.lineSet.RtsCtsFlow);
-    EXPECT_TRUE(port.lineSet.XonXoffOut);
-    EXPECT_FALSE(port.lineSet.XonXoffIn);
-    EXPECT_EQ(port.timeouts.ReadIntervalTimeout, 5000u);
-    EXPECT_EQ(port.timeouts.WriteTotalTimeoutConstant, 5000u);
-    EXPECT_EQ(port.timeouts.ReadFirstByteTimeout, 0u);
+    EXPECT_EQ(port.lineSet.ByteSize, row.byteSize);
+    EXPECT_EQ(port.lineSet.StopBits, row.stopCode);
+    EXPECT_EQ(port.lineSet.ParityEnabled, row.parityOn);
+    EXPECT_EQ(port.lineSet.ParityOdd, row.parityOdd);
+    // Mark or space parity stays only where the port's parity is kept.
+    EXPECT_EQ(port.lineSet.ParityMarkSpace, row.parity == LinkParity::AsPort);
+    EXPECT_EQ(port.lineSet.RtsCtsFlow, row.rtsCts);
+    EXPECT_EQ(port.lineSet.XonXoffOut, row.xonXoff);
+    EXPECT_EQ(port.lineSet.XonXoffIn, row.xonXoff);
+}
 
-    ScriptedPort own;
-    own.timeouts.WriteTotalTimeoutConstant = 250;
-    own.timeouts.ReadTotalTimeoutConstant = 40;
-    SetUpLinkPort(own, 9600, 4294967);
-    EXPECT_EQ(own.timeouts.ReadIntervalTimeout, 4294967000u);
-    EXPECT_EQ(own.timeouts.WriteTotalTimeoutConstant, 250u) << "the port's own is kept";
-    EXPECT_EQ(own.timeouts.ReadTotalTimeoutConstant, 40u);
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LinkLineTest,
+    ::testing::Values(
+        // The defaults: 8 bits, one stop bit, the port's parity, no flow control.
+        LineRow{"Default", 8, LinkParity::AsPort, 1, LinkFlow::None, 8, 0, true, true, false,
+                false},
+        LineRow{"SevenEvenOne", 7, LinkParity::Even, 1, LinkFlow::None, 7, 0, true, false, false,
+                false},
+        LineRow{"SevenEvenTwo", 7, LinkParity::Even, 2, LinkFlow::None, 7, 2, true, false, false,
+                false},
+        LineRow{"EightNoneOneXonXoff", 8, LinkParity::None, 1, LinkFlow::XonXoff, 8, 0, false,
+                false, false, true},
+        LineRow{"EightOddTwoRtsCts", 8, LinkParity::Odd, 2, LinkFlow::RtsCts, 8, 2, true, true,
+                true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinkLineTest, LineInShortAndTheChoicesNames) {
+    LinkSettings s;
+    EXPECT_EQ(LineSettingsText(s), "8-1");
+    s.DataBits = 7;
+    s.Parity = LinkParity::Even;
+    s.StopBits = 2;
+    EXPECT_EQ(LineSettingsText(s), "7E2");
+    s.Parity = LinkParity::None;
+    s.Flow = LinkFlow::XonXoff;
+    EXPECT_EQ(LineSettingsText(s), "7N2 XON/XOFF");
+    s.Parity = LinkParity::Odd;
+    s.Flow = LinkFlow::RtsCts;
+    EXPECT_EQ(LineSettingsText(s), "7O2 RTS/CTS");
+    std::string names;
+    for (LinkParity p : kParityChoices) names += std::string(ParityName(p)) + "|";
+    for (LinkFlow f : kFlowChoices) names += std::string(FlowName(f)) + "|";
+    EXPECT_EQ(names, "as the port has it|none|even|odd|none|XON/XOFF|RTS/CTS|");
+}
+
+// Time-outs another program left on the port do not stay: only the interval
+// ends a read, and the write time-out is the link's.
+TEST(LinkSetUpTest, TimeOutsAreTheLinksWhateverThePortHad) {
+    for (std::uint32_t seconds : {1u, 5u, 4294967u}) {
+        ScriptedPort port;
+        port.timeouts.ReadTotalTimeoutMultiplier = 10;
+        port.timeouts.ReadTotalTimeoutConstant = 40;
+        port.timeouts.WriteTotalTimeoutMultiplier = 3;
+        port.timeouts.WriteTotalTimeoutConstant = 250;
+        SetUpLinkPort(port, 9600, seconds);
+        EXPECT_EQ(port.timeouts.ReadIntervalTimeout, seconds * 1000);
+        EXPECT_EQ(port.timeouts.ReadTotalTimeoutMultiplier, 0u);
+        EXPECT_EQ(port.timeouts.ReadTotalTimeoutConstant, 0u);
+        EXPECT_EQ(port.timeouts.WriteTotalTimeoutMultiplier, 0u);
+        EXPECT_EQ(port.timeouts.WriteTotalTimeoutConstant, seconds * 1000);
+        EXPECT_EQ(port.timeouts.ReadFirstByteTimeout, 0u);
+    }
+}
+
+// A dump with pauses longer than a total read time-out another program left on
+// the port, but shorter than the interval: the receive goes on to the end.
+TEST(LinkSetUpTest, PausesShorterThanTheIntervalDoNotEndTheReceive) {
+    const std::string dump = DumpOf(2600);
+    auto script = [&](ScriptedPort& port) {
+        port.timeouts.ReadTotalTimeoutConstant = 100;
+        port.Arrive(dump.substr(0, 600))
+            .TotalTimeOut()
+            .Arrive(dump.substr(600, 900))
+            .TotalTimeOut()
+            .TotalTimeOut()
+            .Arrive(dump.substr(1500));
+    };
+    ScriptedPort port;
+    script(port);
+    SetUpLinkPort(port, 9600, 5);
+    const Received r = Receive(port, nullptr);
+    EXPECT_EQ(r.outcome.end, LinkEnd::Completed);
+    EXPECT_TRUE(r.bytes == dump);
+    EXPECT_EQ(port.ReadCounts(), (std::vector<std::size_t>{1000, 1000, 600}));
+
+    // The same port with the time-outs left as they were would have ended the
+    // receive at the first pause: the script tells the two apart.
+    ScriptedPort leftAsItWas;
+    script(leftAsItWas);
+    EXPECT_EQ(Receive(leftAsItWas, nullptr).bytes.size(), 600u);
+}
+
+// ---- line errors -------------------------------------------------------------
+
+// The bytes stay as they came, errors or not, and the outcome has the counts.
+TEST(LineErrorTest, ErrorsAndBreaksAreCountedAndTheBytesKept) {
+    SerialLineErrors framing;
+    framing.Framing = 37;
+    SerialLineErrors parityAndOverrun;
+    parityAndOverrun.Parity = 2;
+    parityAndOverrun.Overrun = 1;
+    const std::string garbled = "\xb8\xd4\xd0\xa0\xb1\xb2\xb3";
+    ScriptedPort port;
+    port.Arrive("08TP first\r\n")
+        .LineErrors(framing)
+        .Arrive(garbled)
+        .Break()
+        .LineErrors(parityAndOverrun)
+        .Arrive(DumpOf(1500));
+    SetUpLinkPort(port, 9600, 5);
+    const Received r = Receive(port, nullptr);
+    EXPECT_EQ(r.outcome.end, LinkEnd::Completed);
+    EXPECT_TRUE(r.bytes == "08TP first\r\n" + garbled + DumpOf(1500));
+    EXPECT_EQ(r.outcome.nulBytesDropped, 1u) << "the break's NUL";
+    EXPECT_EQ(r.outcome.lineErrors.Framing, 37u);
+    EXPECT_EQ(r.outcome.lineErrors.Parity, 2u);
+    EXPECT_EQ(r.outcome.lineErrors.Overrun, 1u);
+    EXPECT_EQ(r.outcome.lineErrors.Breaks, 1u);
+    const LinkReport report = LinkReportOf(r.outcome);
+    EXPECT_EQ(report.headline, "Port Available");
+    EXPECT_EQ(report.severity, LinkSeverity::Warning);
+    EXPECT_EQ(report.detail.rfind("37 bytes arrived with framing errors: check the baud rate, "
+                                  "data bits and parity.\n",
+                                  0),
+              0u)
+        << report.detail;
+}
+
+// Also when the receive is cancelled or breaks off, the errors so far are told.
+TEST(LineErrorTest, ErrorsAreToldHoweverTheReceiveEnds) {
+    SerialLineErrors framing;
+    framing.Framing = 4;
+    std::atomic<bool> cancel{false};
+    ScriptedPort cancelled(&cancel);
+    cancelled.Arrive("abcd").LineErrors(framing).Cancel();
+    EXPECT_EQ(Receive(cancelled, &cancel).outcome.lineErrors.Framing, 4u);
+
+    ScriptedPort broke;
+    broke.Arrive("abcd").LineErrors(framing).HangUp();
+    const Received r = Receive(broke, nullptr);
+    EXPECT_EQ(r.outcome.end, LinkEnd::Broke);
+    EXPECT_EQ(r.outcome.lineErrors.Framing, 4u);
+}
+
+// A port without counters (a pseudo-terminal) says nothing of errors.
+TEST(LineErrorTest, PortWithoutCountersSaysNothing) {
+    ScriptedPort port;
+    port.countsErrors = false;
+    port.Arrive("x").LineErrors({5, 5, 5, 5});
+    const Received r = Receive(port, nullptr);
+    EXPECT_FALSE(r.outcome.lineErrors.Any());
+    EXPECT_EQ(LinkReportOf(r.outcome).Text(), "Port Available");
 }
 
 // ---- a dump in pieces of every size ---------------------------------------

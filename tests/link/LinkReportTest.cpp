@@ -63,6 +63,18 @@ std::vector<ReportRow> ReportRows() {
                         "$USER) and log in again."});
     }
     {
+        LinkOutcome o = Outcome(D::Receive, E::NotAvailable, "COM1:");
+        o.reason = "held by another program";
+        o.holder = "minicom (pid 4121)";
+        rows.push_back({"ReceiveRefusedNamesTheHolder", o, LinkSeverity::Warning,
+                        "Port not Available\n\nPort \"COM1:\" (/dev/ttyS0) is in use by minicom "
+                        "(pid 4121)"});
+        o.direction = D::Send;
+        rows.push_back({"SendRefusedNamesTheHolder", o, LinkSeverity::Warning,
+                        "Port not Available\n\nPort \"COM1:\" (/dev/ttyS0) is in use by minicom "
+                        "(pid 4121)"});
+    }
+    {
         LinkOutcome o = Outcome(D::Receive, E::Cancelled);
         o.bytes = 1;
         rows.push_back({"ReceiveCancelled", o, LinkSeverity::Warning,
@@ -76,6 +88,38 @@ std::vector<ReportRow> ReportRows() {
         rows.push_back({"ReceiveBroke", o, LinkSeverity::Warning,
                         "Port Available\n\nThe link on \"/dev/pts/7\" broke off after 1300 "
                         "bytes: the device has gone.\n\n1 NUL byte was left out of the dump."});
+    }
+    {
+        LinkOutcome o = Outcome(D::Receive, E::Completed);
+        o.bytes = 6462;
+        o.lineErrors.Framing = 37;
+        rows.push_back({"ReceiveWithFramingErrors", o, LinkSeverity::Warning,
+                        "Port Available\n\n37 bytes arrived with framing errors: check the baud "
+                        "rate, data bits and parity."});
+    }
+    {
+        LinkOutcome o = Outcome(D::Receive, E::Completed);
+        o.bytes = 80;
+        o.nulBytesDropped = 1;
+        o.lineErrors = {1, 2, 1, 1};
+        rows.push_back(
+            {"ReceiveWithEveryKindOfLineErrorOnce", o, LinkSeverity::Warning,
+             "Port Available\n\n1 byte arrived with a framing error: check the baud rate, data "
+             "bits and parity.\n2 bytes arrived with parity errors: check the parity and data "
+             "bits.\nThe port lost bytes once as they came too fast (overrun): choose RTS/CTS "
+             "flow control or a lower baud rate.\n1 break came on the line: check the cable and "
+             "the baud rate.\n\n1 NUL byte was left out of the dump."});
+    }
+    {
+        LinkOutcome o = Outcome(D::Receive, E::Cancelled);
+        o.bytes = 12;
+        o.lineErrors.Overrun = 3;
+        o.lineErrors.Breaks = 2;
+        rows.push_back({"ReceiveCancelledWithOverrunsAndBreaks", o, LinkSeverity::Warning,
+                        "Port Available\n\nThe receive was cancelled after 12 bytes.\n\nThe port "
+                        "lost bytes 3 times as they came too fast (overrun): choose RTS/CTS flow "
+                        "control or a lower baud rate.\n2 breaks came on the line: check the "
+                        "cable and the baud rate."});
     }
     {
         LinkOutcome o = Outcome(D::Send, E::Completed);

@@ -35,6 +35,25 @@ class ScriptedPort : public SerialPort {
     ScriptedPort& FailRead(const std::string& reason) { return Push(Kind::Fail, reason); }
     // The operator presses Cancel while the port waits here.
     ScriptedPort& Cancel() { return Push(Kind::Cancel); }
+    // The driver counts these line errors here; the bytes around them arrive
+    // as scripted.
+    ScriptedPort& LineErrors(const SerialLineErrors& errors) {
+        m_script.push_back({Kind::Errors, {}, errors});
+        return *this;
+    }
+    // A break on the line: the driver counts it and passes a NUL byte.
+    ScriptedPort& Break() {
+        SerialLineErrors one;
+        one.Breaks = 1;
+        LineErrors(one);
+        return Arrive(std::string(1, '\0'));
+    }
+    // A pause shorter than the interval time-out but longer than a total read
+    // time-out the port may have: a read ends here, short, when the port's
+    // total time-outs are not both 0 (as Windows ends it), and goes on otherwise.
+    ScriptedPort& TotalTimeOut() { return Push(Kind::TotalTimeOut); }
+    // Without counters (a pseudo-terminal): GetLineErrors says it cannot tell.
+    bool countsErrors = true;
 
     // ---- what goes out ----
     enum class WriteFault { None, Short, Stalled, HangUp, Failed, Cancel };
@@ -90,6 +109,10 @@ class ScriptedPort : public SerialPort {
         timeouts = t;
         return true;
     }
+    bool GetLineErrors(SerialLineErrors& errors) override {
+        if (countsErrors) errors = m_errors;
+        return countsErrors;
+    }
 
     SerialTransfer Read(char* buffer, std::size_t size, const std::atomic<bool>* cancel) override {
         return ReadWithArrivals(buffer, size, cancel, {});
@@ -136,10 +159,11 @@ class ScriptedPort : public SerialPort {
     void Close() override { ++closes; }
 
   private:
-    enum class Kind { Bytes, Silence, HangUp, Fail, Cancel };
+    enum class Kind { Bytes, Silence, HangUp, Fail, Cancel, Errors, TotalTimeOut };
     struct Step {
         Kind kind;
         std::string text;  // the bytes, or the failure's reason
+        SerialLineErrors errors{};
     };
 
     ScriptedPort& Push(Kind kind, std::string text = {}) {
@@ -201,12 +225,26 @@ class ScriptedPort : public SerialPort {
                     m_script.pop_front();
                     if (m_cancelFlag) *m_cancelFlag = true;
                     break;
+                case Kind::Errors:
+                    m_errors.Framing += step.errors.Framing;
+                    m_errors.Parity += step.errors.Parity;
+                    m_errors.Overrun += step.errors.Overrun;
+                    m_errors.Breaks += step.errors.Breaks;
+                    m_script.pop_front();
+                    break;
+                case Kind::TotalTimeOut:
+                    m_script.pop_front();
+                    if (timeouts.ReadTotalTimeoutConstant != 0 ||
+                        timeouts.ReadTotalTimeoutMultiplier != 0)
+                        return Ended(r, SerialEnd::Silence, "");
+                    break;
             }
         }
     }
 
     std::atomic<bool>* m_cancelFlag;
     std::deque<Step> m_script;
+    SerialLineErrors m_errors;
     bool m_gone = false;
     std::size_t m_writeFaultAt = 0;
     WriteFault m_writeFault = WriteFault::None;
@@ -226,6 +264,7 @@ class LoggedPort : public SerialPort {
     }
     bool GetTimeouts(SerialTimeouts& t) override { return m_inner.GetTimeouts(t); }
     bool SetTimeouts(const SerialTimeouts& t) override { return m_inner.SetTimeouts(t); }
+    bool GetLineErrors(SerialLineErrors& e) override { return m_inner.GetLineErrors(e); }
     SerialTransfer Read(char* buffer, std::size_t size, const std::atomic<bool>* cancel) override {
         return ReadWithArrivals(buffer, size, cancel, {});
     }

@@ -3,7 +3,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +24,8 @@
 #include "SerialLink.h"
 #include "TestFiles.h"
 #include "TimeOutTexts.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -77,8 +82,10 @@ LinkOutcome Receive(const std::string& port, const std::string& timeOut, const C
 
 LinkOutcome Send(const std::string& port, const std::string& timeOut, std::string_view header,
                  std::string_view upload, std::string_view trailer,
-                 const SendProgress& progress = {}) {
-    return SendUpload({port, 9600}, timeOut, header, upload, trailer, progress);
+                 const SendProgress& progress = {}, LinkFlow flow = LinkFlow::None) {
+    LinkSettings settings{port, 9600};
+    settings.Flow = flow;
+    return SendUpload(settings, timeOut, header, upload, trailer, progress);
 }
 
 // The port opens again, and no one has left the tty's exclusive flag set
@@ -248,7 +255,9 @@ struct BaudRow {
 };
 class SerialSetUpTest : public ::testing::TestWithParam<BaudRow> {};
 
-TEST_P(SerialSetUpTest, PortIsSetTo8N1RawKeepingParityModeAndFlowControl) {
+// Flow control another program left on goes off: with XON/XOFF on, the line
+// would take DC1 and DC3 bytes out of a dump.
+TEST_P(SerialSetUpTest, PortIsSetTo8N1RawKeepingParityModeWithFlowControlOff) {
     InstrumentSim sim;
     termios before = sim.PortSettings();
     cfsetispeed(&before, B1200);
@@ -278,8 +287,8 @@ TEST_P(SerialSetUpTest, PortIsSetTo8N1RawKeepingParityModeAndFlowControl) {
     EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_FALSE(t.c_cflag & CSTOPB);
     EXPECT_TRUE(t.c_cflag & PARODD);
-    EXPECT_TRUE(t.c_cflag & CRTSCTS);
-    EXPECT_TRUE(t.c_iflag & IXON);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS);
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | INPCK));
     EXPECT_TRUE(t.c_cflag & CREAD);
     EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ECHONL | ISIG | IEXTEN));
     EXPECT_FALSE(t.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | PARMRK));
@@ -291,6 +300,118 @@ INSTANTIATE_TEST_SUITE_P(Bauds, SerialSetUpTest,
                          [](const auto& info) {
                              return "Index" + std::to_string(info.param.index);
                          });
+
+// ---- the line as the operator chose it ------------------------------------
+
+// A port that adds the driver's error counts the simulated instrument knows of,
+// as a UART would have counted them: a pseudo-terminal has no counters.
+class CountingPort : public LoggedPort {
+  public:
+    CountingPort(SerialPort& inner, const InstrumentSim& sim) : LoggedPort(inner), m_sim(sim) {}
+    bool GetLineErrors(SerialLineErrors& errors) override {
+        errors = {};
+        errors.Framing = m_sim.FramingErrors();
+        return true;
+    }
+
+  private:
+    const InstrumentSim& m_sim;
+};
+
+struct LineRow {
+    const char* name;
+    const char* instrument;  // the simulator's line
+    LinkSettings program;    // the port's settings; PortName set by the test
+    const char* expect;      // the program's line as the simulator models it
+    bool mismatch;
+};
+void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
+
+LinkSettings Line(std::uint8_t dataBits, LinkParity parity, std::uint8_t stopBits,
+                  LinkFlow flow = LinkFlow::None) {
+    LinkSettings s;
+    s.BaudRate = 9600;
+    s.DataBits = dataBits;
+    s.Parity = parity;
+    s.StopBits = stopBits;
+    s.Flow = flow;
+    return s;
+}
+
+class SerialLineTest : public ::testing::TestWithParam<LineRow> {};
+
+// A text dump (no DC1 or DC3, 7-bit clean) through the simulated instrument:
+// byte-exact where the lines match, garbled and named where they do not.
+TEST_P(SerialLineTest, DumpArrivesExactOrTheMismatchIsNamed) {
+    const LineRow& row = GetParam();
+    const std::string dump = Fixture("files-sdr-dump.txt");
+    InstrumentSim sim;
+    sim.SetLine(ParseSimLine(row.instrument), ParseSimLine(row.expect));
+    LinkSettings settings = row.program;
+    settings.PortName = sim.PortPath();
+    auto receive = std::async(std::launch::async, [&] {
+        Received r;
+        SerialOpenFailure why;
+        auto opened = OpenLinkPort(settings, "1", &why);
+        if (!opened) {
+            r.result.end = LinkEnd::NotAvailable;
+            return r;
+        }
+        CountingPort counted(*opened, sim);
+        r.result = ReceiveFromPort(counted, [&](std::string_view c) { r.bytes.append(c); });
+        opened->Close();
+        return r;
+    });
+    ASSERT_TRUE(sim.WaitForSetUp());
+    // What a pseudo-terminal keeps of the settings: stop bits and flow control.
+    const termios t = sim.PortSettings();
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, row.program.StopBits == 2);
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, row.program.Flow == LinkFlow::RtsCts);
+    EXPECT_EQ((t.c_iflag & IXON) != 0, row.program.Flow == LinkFlow::XonXoff);
+    EXPECT_EQ((t.c_iflag & IXOFF) != 0, row.program.Flow == LinkFlow::XonXoff);
+    sim.Play(dump);
+    const Received r = receive.get();
+    ASSERT_EQ(r.result.end, LinkEnd::Completed);
+    const std::string text = LinkReportOf(r.result).Text();
+    if (!row.mismatch) {
+        EXPECT_TRUE(r.bytes == dump);
+        EXPECT_EQ(text, "Port Available");
+    } else {
+        // The bytes as the port took them, garbled or not, every one kept.
+        EXPECT_TRUE(r.bytes ==
+                    ReceivedAs(dump, ParseSimLine(row.instrument), ParseSimLine(row.expect)));
+        EXPECT_EQ(text, "Port Available\n\n" + std::to_string(dump.size()) +
+                            " bytes arrived with framing errors: check the baud rate, data bits "
+                            "and parity.");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SerialLineTest,
+    ::testing::Values(
+        LineRow{"SevenEvenOne", "7E1", Line(7, LinkParity::Even, 1), "7E1", false},
+        LineRow{"SevenEvenTwo", "7E2", Line(7, LinkParity::Even, 2), "7E2", false},
+        LineRow{"EightNoneOneXonXoff", "8N1", Line(8, LinkParity::None, 1, LinkFlow::XonXoff),
+                "8N1", false},
+        LineRow{"EightOddOneRtsCts", "8O1", Line(8, LinkParity::Odd, 1, LinkFlow::RtsCts), "8O1",
+                false},
+        LineRow{"SevenEvenIntoEightNone", "7E1", Line(8, LinkParity::None, 1), "8N1", true},
+        LineRow{"EightNoneIntoEightNoneTwoStop", "8N1", Line(8, LinkParity::None, 2), "8N2", true},
+        LineRow{"EightNoneIntoSevenEven", "8N1", Line(7, LinkParity::Even, 1), "7E1", true},
+        LineRow{"SevenOddIntoSevenEven", "7O1", Line(7, LinkParity::Even, 1), "7E1", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimulatedLineTest, ReceiverSamplesTheSendersFrame) {
+    const SimLine e71 = ParseSimLine("7E1"), n81 = ParseSimLine("8N1"), o71 = ParseSimLine("7O1");
+    // 'A' (0x41, two ones) 7E1: parity 0 in bit 7; 'C' (0x43, three ones): parity 1.
+    EXPECT_EQ(ReceivedAs("AC", e71, n81), "\x41\xc3");
+    EXPECT_EQ(ReceivedAs("AC", o71, n81), "\xc1\x43");
+    // 8 bits into 7: the top bit is lost.
+    EXPECT_EQ(ReceivedAs("\xc1", n81, e71), "\x41");
+    EXPECT_EQ(ReceivedAs("AC", e71, e71), "AC");
+    EXPECT_THROW(ParseSimLine("9N1"), std::invalid_argument);
+    EXPECT_THROW(ParseSimLine("8X1"), std::invalid_argument);
+}
 
 TEST_F(SerialLinkTest, DumpWithoutPauseArrivesIn1000ByteChunksByteExact) {
     sim.NoSoftwareFlow();
@@ -510,7 +631,7 @@ void HoldOutput(InstrumentSim& sim) {
 
 TEST_F(SerialLinkTest, SendHeldBackByFlowControlStopsAfterTheTimeOut) {
     HoldOutput(sim);
-    const LinkOutcome s = Send(sim.PortPath(), "1", "", DumpOf(50), "");
+    const LinkOutcome s = Send(sim.PortPath(), "1", "", DumpOf(50), "", {}, LinkFlow::XonXoff);
     EXPECT_TRUE(s.Available());
     EXPECT_EQ(s.end, LinkEnd::Broke);
     EXPECT_EQ(s.bytes, 0u);
@@ -520,8 +641,9 @@ TEST_F(SerialLinkTest, SendHeldBackByFlowControlStopsAfterTheTimeOut) {
 
 TEST_F(SerialLinkTest, SendStopsWhenTheDeviceGoesMidway) {
     HoldOutput(sim);
-    auto send = std::async(std::launch::async,
-                           [&] { return Send(sim.PortPath(), "5", "", DumpOf(50), ""); });
+    auto send = std::async(std::launch::async, [&] {
+        return Send(sim.PortPath(), "5", "", DumpOf(50), "", {}, LinkFlow::XonXoff);
+    });
     ASSERT_TRUE(sim.WaitForSetUp());
     sim.CloseLine();
     const LinkOutcome s = send.get();
@@ -531,6 +653,101 @@ TEST_F(SerialLinkTest, SendStopsWhenTheDeviceGoesMidway) {
     EXPECT_LT(s.bytes, s.frameSize);
     // With its far side gone the port no longer opens.
     EXPECT_FALSE(Send(sim.PortPath(), "5", "", "x", "").Available());
+}
+
+// ---- another program holds the port -------------------------------------
+
+// A program that runs until killed: `sleep`, with the port as its standard
+// input when `openPort` is given (a plain open, no lock of any kind).
+class OtherProgram {
+  public:
+    explicit OtherProgram(const std::string& openPort = {}) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!openPort.empty())
+            posix_spawn_file_actions_addopen(&actions, 0, openPort.c_str(), O_RDWR | O_NOCTTY, 0);
+        char sleep[] = "sleep", seconds[] = "60";
+        char* argv[] = {sleep, seconds, nullptr};
+        EXPECT_EQ(posix_spawnp(&m_pid, "sleep", &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        // Until the child has become `sleep` (and opened the port), /proc
+        // names the test program.
+        const std::string comm = "/proc/" + std::to_string(m_pid) + "/comm";
+        while (ReadBytes(comm) != "sleep\n")
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ~OtherProgram() { End(); }
+    void End() {
+        if (m_pid <= 0) return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+    pid_t Pid() const { return m_pid; }
+    std::string Named() const { return "sleep (pid " + std::to_string(m_pid) + ")"; }
+
+  private:
+    pid_t m_pid = -1;
+};
+
+// The UUCP lock file of a pseudo-terminal: /run/lock/LCK..pts_3.
+std::string LockFileOf(const std::string& ptyPath) {
+    return "/run/lock/LCK.." + ptyPath.substr(5, 3) + "_" + ptyPath.substr(9);
+}
+
+class PortHolderTest : public SerialLinkTest {
+  protected:
+    void SetUp() override {
+        if (!fs::is_directory("/run/lock")) GTEST_SKIP() << "no /run/lock";
+        m_lock = LockFileOf(sim.PortPath());
+    }
+    void TearDown() override {
+        if (!m_lock.empty()) ::unlink(m_lock.c_str());
+    }
+    void WriteLock(const std::string& text) { WriteBytes(m_lock, text); }
+    long LockPid() const { return fs::exists(m_lock) ? std::stol(ReadBytes(m_lock)) : -1; }
+
+    // Refused, and both the window's and the tool's words name the holder.
+    void ExpectRefusedBy(const std::string& holder) {
+        SerialOpenFailure why;
+        EXPECT_EQ(OpenSerialPort(sim.PortPath(), &why), nullptr);
+        EXPECT_EQ(why.reason, "held by another program");
+        EXPECT_EQ(why.holder, holder);
+        const LinkOutcome r = Receive(sim.PortPath(), "5", {});
+        EXPECT_FALSE(r.Available());
+        EXPECT_EQ(LinkReportOf(r).Text(),
+                  "Port not Available\n\nPort \"" + sim.PortPath() + "\" is in use by " + holder);
+        EXPECT_FALSE(Send(sim.PortPath(), "5", "h", "u", "t").Available());
+    }
+
+    std::string m_lock;
+};
+
+TEST_F(PortHolderTest, HolderOfTheLockFileIsRefusedAndNamed) {
+    OtherProgram holder;
+    for (const std::string& format : {std::string(10 - std::to_string(holder.Pid()).size(), ' ') +
+                                          std::to_string(holder.Pid()) + "\n",
+                                      std::to_string(holder.Pid())}) {
+        WriteLock(format);
+        ExpectRefusedBy(holder.Named());
+    }
+    EXPECT_EQ(LockPid(), holder.Pid()) << "another's lock stays";
+    holder.End();
+    // Its program has ended: the lock is stale, taken over, and given back.
+    auto port = OpenSerialPort(sim.PortPath());
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(LockPid(), ::getpid());
+    EXPECT_EQ(ReadBytes(m_lock).size(), 11u) << "ten columns and a line break";
+    port->Close();
+    EXPECT_FALSE(fs::exists(m_lock));
+}
+
+TEST_F(PortHolderTest, ProgramWithAPlainOpenIsRefusedAndNamed) {
+    OtherProgram holder(sim.PortPath());
+    ExpectRefusedBy(holder.Named());
+    EXPECT_FALSE(fs::exists(m_lock)) << "no lock left behind by the refused open";
+    holder.End();
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
 // ---- a file in place of a port -----------------------------------------

@@ -22,6 +22,40 @@ bool Stopped(const std::atomic<bool>* stop) { return stop != nullptr && stop->lo
 
 }  // namespace
 
+SimLine ParseSimLine(const std::string& text) {
+    const bool good = text.size() == 3 && (text[0] == '7' || text[0] == '8') &&
+                      (text[1] == 'N' || text[1] == 'E' || text[1] == 'O') &&
+                      (text[2] == '1' || text[2] == '2');
+    if (!good)
+        throw std::invalid_argument(
+            "a line is written like 8N1 or 7E2 (data bits 7 or 8, parity "
+            "N, E or O, stop bits 1 or 2), not '" +
+            text + "'");
+    return {text[0] - '0', text[1], text[2] - '0'};
+}
+
+std::string ReceivedAs(std::string_view bytes, const SimLine& sender, const SimLine& receiver) {
+    std::string out;
+    out.reserve(bytes.size());
+    const unsigned senderMask = (1u << sender.DataBits) - 1;
+    const unsigned receiverMask = (1u << receiver.DataBits) - 1;
+    for (const char c : bytes) {
+        // The sender's frame after its start bit, lowest bit first: data bits,
+        // the parity bit, then stop bits and idle line, all 1.
+        const unsigned data = static_cast<unsigned char>(c) & senderMask;
+        unsigned frame = data;
+        int length = sender.DataBits;
+        if (sender.Parity != 'N') {
+            const unsigned ones = static_cast<unsigned>(__builtin_popcount(data));
+            frame |= ((ones & 1u) ^ (sender.Parity == 'O' ? 1u : 0u)) << length;
+            ++length;
+        }
+        frame |= ~0u << length;
+        out.push_back(static_cast<char>(frame & receiverMask));
+    }
+    return out;
+}
+
 InstrumentSim::InstrumentSim() {
     m_lineFd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (m_lineFd < 0) Fail("Cannot create a pseudo-terminal");
@@ -76,9 +110,15 @@ bool InstrumentSim::WaitForSetUp(const std::atomic<bool>* stop) const {
     }
 }
 
-std::size_t InstrumentSim::Play(std::string_view bytes, std::uint32_t bytesPerSecond,
+std::size_t InstrumentSim::Play(std::string_view played, std::uint32_t bytesPerSecond,
                                 const std::vector<Pause>& pauses, const std::atomic<bool>* stop) {
     using Clock = std::chrono::steady_clock;
+    const bool mismatch = !(m_line == m_receiverLine);
+    // A dump of 8-bit bytes on a matching line goes out unchanged, uncopied.
+    std::string taken;
+    if (mismatch || m_line.DataBits != 8) taken = ReceivedAs(played, m_line, m_receiverLine);
+    const std::string_view bytes =
+        mismatch || m_line.DataBits != 8 ? std::string_view(taken) : played;
     // Bytes go out in slices of about 10 ms of line time.
     const std::size_t slice =
         bytesPerSecond == 0 ? bytes.size() : std::max<std::size_t>(1, bytesPerSecond / 100);
@@ -104,6 +144,7 @@ std::size_t InstrumentSim::Play(std::string_view bytes, std::uint32_t bytesPerSe
                 return sent;
             }
             sent += static_cast<std::size_t>(put);
+            if (mismatch) m_framingErrors += static_cast<std::uint64_t>(put);
         }
         if (bytesPerSecond != 0) {
             // Keep to the rate over the whole dump, not per slice.

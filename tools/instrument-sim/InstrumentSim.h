@@ -16,6 +16,25 @@
 #include <thread>
 #include <vector>
 
+// A line's character format: data bits (7 or 8), parity ('N', 'E', 'O') and
+// stop bits (1 or 2).
+struct SimLine {
+    int DataBits = 8;
+    char Parity = 'N';
+    int StopBits = 1;
+
+    bool operator==(const SimLine&) const = default;
+};
+
+// Reads "8N1", "7E2" and the like; throws std::invalid_argument otherwise.
+SimLine ParseSimLine(const std::string& text);
+
+// The bytes a receiver set to `receiver` takes from frames sent as `sender`:
+// each frame starts on its start bit, the receiver's data bits are sampled
+// where it expects them, past the sender's frame the idle line reads as 1.
+// Equal formats give the bytes unchanged (7 data bits: their low 7 bits).
+std::string ReceivedAs(std::string_view bytes, const SimLine& sender, const SimLine& receiver);
+
 class InstrumentSim {
   public:
     // Creates the pair. Throws std::runtime_error when the system has no
@@ -46,6 +65,17 @@ class InstrumentSim {
     // input and echo both off) or until *stop becomes true; false then.
     bool WaitForSetUp(const std::atomic<bool>* stop = nullptr) const;
 
+    // The instrument's character format, and the one the program's port is
+    // set to. A pseudo-terminal carries neither (it passes bytes), so the
+    // simulator is told both; when they differ it plays each byte as the
+    // program's UART would take it and counts a framing error for it.
+    void SetLine(const SimLine& instrument, const SimLine& receiver) {
+        m_line = instrument;
+        m_receiverLine = receiver;
+    }
+    // The framing errors a real port would have counted in the plays so far.
+    std::uint64_t FramingErrors() const { return m_framingErrors.load(); }
+
     struct Pause {
         std::size_t atOffset;  // before the byte at this offset
         std::uint32_t milliseconds;
@@ -68,6 +98,9 @@ class InstrumentSim {
     int m_portFd = -1;
     std::string m_portPath;
     termios m_initialSettings{};
+    SimLine m_line;
+    SimLine m_receiverLine;
+    std::atomic<std::uint64_t> m_framingErrors{0};
 };
 
 // Records every byte that arrives on the instrument's end of the line, on a

@@ -27,13 +27,23 @@ namespace {
 const char kUsage[] =
     "Usage: quorvane-instrument-sim [--play FILE] [--rate BYTES_PER_SECOND]\n"
     "                               [--pause OFFSET:MILLISECONDS]... [--record FILE] [--once]\n"
+    "                               [--data-bits 7|8] [--parity none|even|odd]\n"
+    "                               [--stop-bits 1|2] [--flow none|xonxoff|rtscts]\n"
+    "                               [--expect LINE]\n"
     "\n"
     "Creates a pseudo-terminal pair and prints the path of its port on the first\n"
     "line. Each time a program sets the port up, plays FILE into the line (at\n"
     "--rate bytes per second, 960 feels like 9600 baud; 0 for no pacing), pausing\n"
     "before the byte at OFFSET for as long as asked. --record appends every byte\n"
     "the program sends to FILE. Runs until interrupted (Ctrl-C), or with --once\n"
-    "until the program has closed the port after the first play.\n";
+    "until the program has closed the port after the first play.\n"
+    "\n"
+    "--data-bits, --parity and --stop-bits are the instrument's line (default\n"
+    "8N1); --expect the line the program's port is set to, written like 7E1\n"
+    "(default: the instrument's). A pseudo-terminal carries neither, so when they\n"
+    "differ each byte is played as the program's UART would take it, and counted\n"
+    "as a framing error. --flow is taken for the same words as the program's; a\n"
+    "pseudo-terminal holds the bytes back itself.\n";
 
 std::atomic<bool> g_stop{false};
 
@@ -59,6 +69,8 @@ int main(int argc, char** argv) {
     std::uint32_t rate = 960;
     std::vector<InstrumentSim::Pause> pauses;
     bool once = false;
+    SimLine line;
+    std::optional<SimLine> expected;
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -83,6 +95,25 @@ int main(int argc, char** argv) {
                                   static_cast<std::uint32_t>(std::stoul(v.substr(colon + 1)))});
             } else if (arg == "--once") {
                 once = true;
+            } else if (arg == "--data-bits") {
+                const std::string v = value();
+                if (v != "7" && v != "8") throw std::invalid_argument("--data-bits 7 or 8");
+                line.DataBits = v[0] - '0';
+            } else if (arg == "--stop-bits") {
+                const std::string v = value();
+                if (v != "1" && v != "2") throw std::invalid_argument("--stop-bits 1 or 2");
+                line.StopBits = v[0] - '0';
+            } else if (arg == "--parity") {
+                const std::string v = value();
+                if (v != "none" && v != "even" && v != "odd")
+                    throw std::invalid_argument("--parity none, even or odd");
+                line.Parity = v == "none" ? 'N' : v == "even" ? 'E' : 'O';
+            } else if (arg == "--flow") {
+                const std::string v = value();
+                if (v != "none" && v != "xonxoff" && v != "rtscts")
+                    throw std::invalid_argument("--flow none, xonxoff or rtscts");
+            } else if (arg == "--expect") {
+                expected = ParseSimLine(value());
             } else {
                 throw std::invalid_argument("unknown argument " + arg);
             }
@@ -95,6 +126,7 @@ int main(int argc, char** argv) {
     try {
         const std::string dump = playPath.empty() ? std::string() : ReadFile(playPath);
         InstrumentSim sim;
+        sim.SetLine(line, expected.value_or(line));
         std::cout << sim.PortPath() << std::endl;
 
         struct sigaction sa {};
@@ -125,6 +157,9 @@ int main(int argc, char** argv) {
             if (!dump.empty()) {
                 const std::size_t sent = sim.Play(dump, rate, pauses, &g_stop);
                 std::cerr << "played " << sent << " of " << dump.size() << " bytes\n";
+                if (sim.FramingErrors() != 0)
+                    std::cerr << "line mismatch: " << sim.FramingErrors()
+                              << " framing errors so far\n";
             }
             while (!g_stop.load() && PortHeldByProgram(sim.PortFd()))
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -127,6 +127,61 @@ else
   fail "the line goes mid-dump: status $status, $got bytes, $(tr '\n' ' ' <receive-gone.out)"
 fi
 
+# ---- the line as the instrument speaks it ----------------------------------
+# The simulator plays at the instrument's line; the tool's port is set to the
+# same. (A pseudo-terminal carries no parity: the simulator models the far
+# UART, see tools/instrument-sim/README.md.)
+line_case() { # line_case NAME "SIM OPTIONS" "TOOL OPTIONS"
+  local name=$1 sim_options=$2 tool_options=$3
+  # shellcheck disable=SC2086
+  start_sim "sim-$name.out" --play "$samples/sdr-dump.txt" --rate 0 --pause 0:1000 $sim_options
+  # shellcheck disable=SC2086
+  if win_on_port "$exe" receive --port COM5: --timeout 2 $tool_options "received-$name.txt" \
+    >"receive-$name.out" 2>&1 && grep -q '^Port Available' "receive-$name.out"; then
+    same "receive of a $name dump through COM5" "$samples/sdr-dump.txt" "received-$name.txt"
+  else
+    fail "receive of a $name dump: $(tr '\n' ' ' <"receive-$name.out")"
+  fi
+  kill "${sims[-1]}"
+}
+line_case 7E1 "--data-bits 7 --parity even" "--data-bits 7 --parity even"
+line_case 7E2 "--data-bits 7 --parity even --stop-bits 2" \
+  "--data-bits 7 --parity even --stop-bits 2"
+line_case 8N1-XON-XOFF "--flow xonxoff" "--parity none --flow xonxoff"
+
+# A program left the port with total read time-outs (50 ms and 1 ms a byte),
+# abort-on-error, DSR sensitivity and XON/XOFF: a dump with a pause of half a
+# second, well under the time-out of 2 s, must still come whole.
+leftover="$windows/tests/link/leftover-port-settings.exe"
+if [ -x "$leftover" ]; then
+  start_sim sim-leftover.out --play "$samples/sdr-dump.txt" --rate 0 --pause 0:1000 \
+    --pause 300:500
+  if win_on_port "$leftover" COM5: received-leftover.txt >leftover.out 2>&1; then
+    same "receive after another program's time-outs and abort-on-error" \
+      "$samples/sdr-dump.txt" received-leftover.txt
+  else
+    fail "receive after another program's settings: $(tr '\n' ' ' <leftover.out)"
+  fi
+  kill "${sims[-1]}"
+fi
+
+# A slow dump of 600 bytes at 100 bytes a second: the bytes reach the file
+# as they come, long before the read of up to 1000 bytes ends.
+head -c 600 "$samples/sdr-dump.txt" >dump-600.txt
+start_sim sim-slow.out --play dump-600.txt --rate 100 --pause 0:1000
+win_on_port "$exe" receive --port COM5: --timeout 2 received-slow.txt >receive-slow.out 2>&1 &
+slow=$!
+sleep 4
+midway=$(stat -c %s received-slow.txt 2>/dev/null || echo 0)
+wait "$slow" || true
+if [ "$midway" -gt 0 ] && [ "$midway" -lt 600 ]; then
+  same "a slow dump reaches the file as it comes ($midway bytes midway)" dump-600.txt \
+    received-slow.txt
+else
+  fail "a slow dump: $midway bytes midway, $(tr '\n' ' ' <receive-slow.out)"
+fi
+kill "${sims[-1]}"
+
 # ---- the files from the received dump and the samples ---------------------
 files() { # files TOOL... : the files of every command from the samples, into $out/
   "$@" coord --instrument sokkia received.txt "$out/sdr.coord.txt"

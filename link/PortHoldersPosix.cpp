@@ -1,0 +1,176 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "PortHolders.h"
+
+namespace {
+
+std::string ReadSmallFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    if (text.size() > 4096) text.resize(4096);
+    return text;
+}
+
+// "minicom (pid 4121)"; the name from /proc, "a program" where it is gone.
+std::string Holder(long pid) {
+    std::string name = ReadSmallFile("/proc/" + std::to_string(pid) + "/comm");
+    while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+    if (name.empty()) name = "another program";
+    return name + " (pid " + std::to_string(pid) + ")";
+}
+
+bool Alive(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+std::string LockFolder() {
+    struct stat st {};
+    for (const char* folder : {"/run/lock", "/var/lock"})
+        if (::stat(folder, &st) == 0 && S_ISDIR(st.st_mode)) return folder;
+    return {};
+}
+
+// LCK..ttyUSB0; a device in a subfolder of /dev, as /dev/pts/3, gives LCK..pts_3.
+std::string LockName(const std::string& devicePath) {
+    char resolved[PATH_MAX];
+    std::string device = ::realpath(devicePath.c_str(), resolved) ? resolved : devicePath;
+    if (device.rfind("/dev/", 0) == 0)
+        device = device.substr(5);
+    else if (const auto slash = device.rfind('/'); slash != std::string::npos)
+        device = device.substr(slash + 1);
+    for (char& c : device)
+        if (c == '/') c = '_';
+    return "LCK.." + device;
+}
+
+// The pid a lock file holds: ASCII (ten columns and a line break, as written
+// by most), or the older four binary bytes. -1 when it holds neither.
+long LockPid(const std::string& path) {
+    const std::string text = ReadSmallFile(path);
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    long pid = 0;
+    bool digits = false;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && pid < 100000000; ++i) {
+        pid = pid * 10 + (text[i] - '0');
+        digits = true;
+    }
+    if (digits) return pid;
+    if (text.size() == 4) {
+        int binary = 0;
+        std::memcpy(&binary, text.data(), 4);
+        return binary;
+    }
+    return -1;
+}
+
+bool WriteLock(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    char text[32];
+    const int length = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
+    const bool written = ::write(fd, text, static_cast<std::size_t>(length)) == length;
+    ::close(fd);
+    if (!written) ::unlink(path.c_str());
+    return written;
+}
+
+// A pseudo-terminal's index, from its device number; -1 for other devices.
+long PtyIndex(dev_t device) {
+    const unsigned major = ::major(device);
+    if (major < 136 || major > 143) return -1;
+    return static_cast<long>((major - 136) * 256 + ::minor(device));
+}
+
+// Whether `pid` holds the master side of pseudo-terminal `index`.
+bool HoldsMaster(const std::string& fdFolder, const std::string& fdName, long index) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink((fdFolder + "/" + fdName).c_str(), target, sizeof target - 1);
+    if (n <= 0) return false;
+    const std::string link(target, static_cast<std::size_t>(n));
+    if (link.size() < 4 || link.compare(link.size() - 4, 4, "ptmx") != 0) return false;
+    const std::string info = ReadSmallFile(fdFolder + "/../fdinfo/" + fdName);
+    const auto at = info.find("tty-index:");
+    return at != std::string::npos && std::atol(info.c_str() + at + 10) == index;
+}
+
+}  // namespace
+
+std::string TakeUucpLock(const std::string& devicePath, std::string& lockPath) {
+    lockPath.clear();
+    const std::string folder = LockFolder();
+    if (folder.empty()) return {};
+    const std::string path = folder + "/" + LockName(devicePath);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (WriteLock(path)) {
+            lockPath = path;
+            return {};
+        }
+        if (errno != EEXIST) return {};  // no right to lock: used without a lock
+        const long pid = LockPid(path);
+        if (pid == ::getpid()) return {};  // ours already, from another open
+        if (pid > 0 && Alive(pid)) return Holder(pid);
+        // Left by a program that has ended, or unreadable: taken over.
+        ::unlink(path.c_str());
+    }
+    return {};
+}
+
+std::string UucpLockHolder(const std::string& devicePath) {
+    const std::string folder = LockFolder();
+    if (folder.empty()) return {};
+    const long pid = LockPid(folder + "/" + LockName(devicePath));
+    return pid > 0 && pid != ::getpid() && Alive(pid) ? Holder(pid) : std::string();
+}
+
+void ReleaseUucpLock(const std::string& lockPath) {
+    if (lockPath.empty()) return;
+    if (LockPid(lockPath) == ::getpid()) ::unlink(lockPath.c_str());
+}
+
+std::string DeviceHolder(const std::string& devicePath) {
+    struct stat device {};
+    if (::stat(devicePath.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) return {};
+    const long ptyIndex = PtyIndex(device.st_rdev);
+    const long self = ::getpid();
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return {};
+    std::string found;
+    while (dirent* entry = ::readdir(proc)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (*end != '\0' || pid <= 0 || pid == self) continue;
+        const std::string fdFolder = "/proc/" + std::string(entry->d_name) + "/fd";
+        DIR* fds = ::opendir(fdFolder.c_str());
+        if (fds == nullptr) continue;  // ended, or another user's
+        bool holds = false, farEnd = false;
+        while (dirent* fd = ::readdir(fds)) {
+            if (fd->d_name[0] == '.') continue;
+            struct stat st {};
+            if (::stat((fdFolder + "/" + fd->d_name).c_str(), &st) != 0) continue;
+            if (S_ISCHR(st.st_mode) && st.st_rdev == device.st_rdev) holds = true;
+            if (ptyIndex >= 0 && HoldsMaster(fdFolder, fd->d_name, ptyIndex)) farEnd = true;
+        }
+        ::closedir(fds);
+        if (holds && !farEnd) {
+            found = Holder(pid);
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
+}
