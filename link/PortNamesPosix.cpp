@@ -1,10 +1,14 @@
-#include "PortNames.h"
+// The serial devices of a POSIX system, from /dev, and the names their USB
+// adapters give, from sysfs.
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
+
+#include "PortNames.h"
 
 namespace fs = std::filesystem;
 
@@ -58,4 +62,31 @@ std::vector<std::string> ListSerialDevices(const std::string& devRoot) {
         }
     }
     return devices;
+}
+
+std::string UsbProductName(const std::string& device, const std::string& sysRoot) {
+    std::error_code error;
+    const fs::path tty = fs::canonical(device, error).filename();
+    if (error || tty.empty()) return {};
+    // The tty's device is the USB interface or a port below it; the product
+    // name belongs to the USB device a level or two up.
+    fs::path folder = fs::canonical(fs::path(sysRoot) / "class" / "tty" / tty / "device", error);
+    for (int level = 0; !error && level < 4 && folder.has_relative_path(); ++level) {
+        std::ifstream product(folder / "product");
+        std::string name;
+        if (product && std::getline(product, name)) {
+            while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+                name.pop_back();
+            return name;
+        }
+        folder = folder.parent_path();
+    }
+    return {};
+}
+
+std::vector<SerialDevice> ListSerialPorts(const std::string& devRoot, const std::string& sysRoot) {
+    std::vector<SerialDevice> ports;
+    for (const std::string& device : ListSerialDevices(devRoot))
+        ports.push_back({device, UsbProductName(device, sysRoot)});
+    return ports;
 }
