@@ -111,9 +111,6 @@ class TFTotalLink : public QFrame {
     void SetFileDialogs(FileDialogs* dialogs);
     void SetMessageBoxes(MessageBoxes* boxes);
 
-    // The port box items: "COM1:" to "COM9:", then this machine's serial devices.
-    static QStringList PortItems();
-
   private:
     void BuildCommandPanel();
     void BuildPages();
