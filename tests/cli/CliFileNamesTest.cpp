@@ -167,6 +167,27 @@ TEST_F(CliFileNames, ImportAppendsToAnExistingPersianNamedFile) {
               "earlier line\r\n" + appended + appended + appended);
 }
 
+// The link commands with a plain file in place of the port: receive appends
+// what the "port" holds to a Persian-named file, send reads a Persian-named
+// upload and writes the frame that frame makes.
+TEST_F(CliFileNames, ReceiveAndSendWithPersianNames) {
+    Folder("دریافت ها");
+    Put("port.txt", kSdrDump);
+    Put("دریافت ها/داده های امروز.txt", "earlier\r\n");
+    CliRun run = Cli(
+        {"receive", "--port", "port.txt", "--timeout", "1", At("دریافت ها/داده های امروز.txt")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Get("دریافت ها/داده های امروز.txt"), std::string("earlier\r\n") + kSdrDump);
+
+    Put("ارسال.txt", kList);
+    run = Cli({"frame", "ارسال.txt", "frame.bin"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    Put("sent.bin", "");
+    run = Cli({"send", "--port", "sent.bin", "--timeout", "1", At("ارسال.txt")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Get("sent.bin"), Get("frame.bin"));
+}
+
 #ifdef _WIN32
 // A Windows name may hold a lone surrogate; as UTF-8 it is no text at all.
 // The tool refuses it rather than open a file of another name.
