@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+#include <algorithm>
 #include <filesystem>
-#include <iterator>
 #include <string>
 
 #include "AppendFile.h"
@@ -42,6 +46,26 @@ const NameCase kNames[] = {
     {"Long", LongFolder(), "نقاط.txt"},
 };
 
+// The files and folders in `folder`, hidden ones (temporary files) too.
+std::size_t EntryCount(const std::string& folder) {
+    std::size_t count = 0;
+#ifdef _WIN32
+    // std::filesystem cannot list past MAX_PATH here.
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WidePath(folder + "/*", "Cannot list").c_str(), &found);
+    EXPECT_NE(search, INVALID_HANDLE_VALUE) << folder;
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const std::wstring entry = found.cFileName;
+        count += entry != L"." && entry != L"..";
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+#else
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+#endif
+    return count;
+}
+
 class FileNames : public TempFolderTest, public testing::WithParamInterface<NameCase> {
   protected:
     std::string Name() const {
@@ -62,14 +86,15 @@ TEST_P(FileNames, WrittenReadAndAppendedThroughTheFileLayer) {
         file.Append("second\r\n");
         file.Close();
     }
-    InputFile input(name);
-    EXPECT_EQ(input.sizeWhenOpened(), 15u);
-    EXPECT_EQ(ReadToEnd(input), "first\r\nsecond\r\n");
+    {
+        InputFile input(name);
+        EXPECT_EQ(input.sizeWhenOpened(), 15u);
+        EXPECT_EQ(ReadToEnd(input), "first\r\nsecond\r\n");
+    }
     // Replaced whole, and no temporary file left beside it.
     WriteWholeFile(name, "third");
     EXPECT_EQ(ReadWholeFile(name), "third");
-    const fs::directory_iterator entries(U8(name).parent_path());
-    EXPECT_EQ(std::distance(fs::begin(entries), fs::end(entries)), 1);
+    EXPECT_EQ(EntryCount(name.substr(0, name.rfind('/'))), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, FileNames, testing::ValuesIn(kNames),
@@ -94,6 +119,27 @@ TEST(FileNamesWindows, ANameThatIsNotUtf8IsRefusedByEveryWayIn) {
     expectRefused("AppendFile", [&] { AppendFile file(name); });
     expectRefused("FileExists", [&] { FileExists(name); });
     EXPECT_TRUE(FolderEntries(temp.path()).empty());
+}
+
+// Short paths go to the system as given, so that "NUL" and trailing dots
+// mean what they mean to every program; long ones made whole and prefixed.
+TEST(FileNamesWindows, LongPathsGetThePrefixShortOnesStayAsGiven) {
+    const std::string part(100, 'a');
+    const std::string longTail = part + "/" + part + "/" + part + "/x.txt";
+    EXPECT_EQ(WidePath("C:/data/points.txt", "Cannot open file"), L"C:/data/points.txt");
+    EXPECT_EQ(WidePath("NUL", "Cannot open file"), L"NUL");
+    EXPECT_EQ(WidePath("\\\\.\\COM3", "Cannot open file"), L"\\\\.\\COM3");
+    const std::wstring wideTail(longTail.begin(), longTail.end());
+    std::wstring backslashed = wideTail;
+    std::replace(backslashed.begin(), backslashed.end(), L'/', L'\\');
+    EXPECT_EQ(WidePath("C:/" + longTail, "Cannot open file"), L"\\\\?\\C:\\" + backslashed);
+    EXPECT_EQ(WidePath("//server/share/" + longTail, "Cannot open file"),
+              L"\\\\?\\UNC\\server\\share\\" + backslashed);
+    EXPECT_EQ(WidePath("\\\\?\\C:\\" + longTail, "Cannot open file"), L"\\\\?\\C:\\" + wideTail);
+    // A relative one is counted from the working folder.
+    const std::wstring relative = WidePath(longTail, "Cannot open file");
+    EXPECT_EQ(relative.rfind(L"\\\\?\\", 0), 0u);
+    EXPECT_EQ(relative.substr(relative.size() - backslashed.size()), backslashed);
 }
 #endif
 
