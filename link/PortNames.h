@@ -30,7 +30,7 @@ std::vector<std::string> ListSerialDevices(const std::string& devRoot = "/dev");
 std::vector<SerialDevice> ListSerialPorts(const std::string& devRoot = "/dev",
                                           const std::string& sysRoot = "/sys");
 
-// The product name that the USB device behind the tty `device` (a path such
+// POSIX only: the product name that the USB device behind the tty `device` (a path such
 // as "/dev/ttyUSB0" or a link to it) reports, as the kernel shows it under
 // <sysRoot>/class/tty/<tty>/device and the folders above; empty when it is no
 // USB device or names none.
