@@ -27,7 +27,7 @@
 #include "MapView.h"
 #include "NumberText.h"
 #include "OutputFile.h"
-#include "PortNames.h"
+#include "PortBox.h"
 #include "RadioGroup.h"
 #include "RecoveryFile.h"
 #include "SerialLink.h"
@@ -145,10 +145,7 @@ void TFTotalLink::BuildCommandPanel() {
     Button2->setStatusTip(QStringLiteral("ذخيره فايل خام داده ها"));
     Button3 = MakeButton(Panel1, QStringLiteral("Save Coord File"), 3, 58, 168, 27);
     Button4 = MakeButton(Panel1, QStringLiteral("Save DXF File"), 3, 112, 168, 27);
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setEditable(true);
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->addItems(PortItems());
+    ComboBox1 = new PortBox(Panel1);
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setGeometry(174, 5, 102, 21);
     QStringList instruments;
@@ -266,13 +263,6 @@ void TFTotalLink::UpdateReceivedStatus() {
                                  .arg(CountText(count.lines, QStringLiteral("line")),
                                       CountText(count.points, QStringLiteral("point")),
                                       RadioGrInstrument->Button(index)->text()));
-}
-
-QStringList TFTotalLink::PortItems() {
-    QStringList items;
-    for (int i = 1; i <= 9; ++i) items << QStringLiteral("COM%1:").arg(i);
-    for (const std::string& device : ListSerialDevices()) items << QString::fromStdString(device);
-    return items;
 }
 
 void TFTotalLink::SetFileDialogs(FileDialogs* dialogs) {

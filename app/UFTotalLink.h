@@ -125,9 +125,6 @@ class TFTotalLink : public QFrame {
     void SetFileDialogs(FileDialogs* dialogs);
     void SetMessageBoxes(MessageBoxes* boxes);
 
-    // The port box items: "COM1:" to "COM9:", then this machine's serial devices.
-    static QStringList PortItems();
-
     // Every receive is kept in a recovery file in `folder` until the received
     // lines are saved with "Save Raw File" or discarded; by default the
     // user's data folder.

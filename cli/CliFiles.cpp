@@ -1,13 +1,12 @@
 // The file commands of quorvane-cli.
 
-#include <filesystem>
 #include <iostream>
-#include <iterator>
 #include <type_traits>
 
 #include "Cli.h"
 #include "CliPlatform.h"
 #include "FileCommands.h"
+#include "InputFile.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "TextLines.h"
@@ -95,10 +94,7 @@ int RunExport(const std::vector<std::string>& words, const char* usage, const ch
 }  // namespace
 
 std::string ReadInput(const std::string& name) {
-    if (name != "-") return ReadWholeFile(name);
-    std::string text((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
-    if (std::cin.bad()) throw FileError("Cannot read standard input");
-    return text;
+    return name == "-" ? ReadStandardInput() : ReadWholeFile(name);
 }
 
 void WriteOutput(const std::string& name, const std::string& bytes) {
@@ -192,14 +188,14 @@ int RunImport(const std::vector<std::string>& words) {
     std::vector<std::string> lines;
     auto append = [&] {
         std::string text;
-        if (output != "-" && std::filesystem::exists(output)) text = ReadWholeFile(output);
+        if (output != "-" && FileExists(output)) text = ReadWholeFile(output);
         // As a text area adds a line: after a line break, never inside a line.
         if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
         text += JoinLines(lines);
         WriteOutput(output, text);
     };
     try {
-        ReadAutocogoFile(input == "-" ? "/dev/stdin" : input, separator, lines);
+        ReadAutocogoText(ReadInput(input), separator, lines);
     } catch (const NotANumber&) {
         append();
         throw;

@@ -249,22 +249,39 @@ int RunFrame(const std::vector<std::string>& words) {
 }
 
 int RunPorts(const std::vector<std::string>& words) {
-    const CliArgs args = ParseCliArgs(words, {"--dev"});
-    if (PrintHelp(args, "ports [--dev FOLDER]",
+    const CliArgs args = ParseCliArgs(words, {"--dev", "--sys"});
+#ifdef _WIN32
+    if (PrintHelp(args, "ports",
+                  "Lists the serial ports of this machine, one per line in number order: the\n"
+                  "name to give to --port (\"COM3:\"), then a tab and the name Device Manager\n"
+                  "shows for the device (\"USB-SERIAL CH340 (COM3)\") where it has one.\n",
+                  ""))
+        return 0;
+#else
+    if (PrintHelp(args, "ports [--dev FOLDER] [--sys FOLDER]",
                   "Lists the serial devices of this machine, one per line, as the window's\n"
                   "port box offers them after \"COM1:\" to \"COM9:\": USB adapters by their\n"
                   "stable names (serial/by-id), then ttyUSB and ttyACM devices that no such\n"
-                  "name points to. Any of them goes to --port.\n",
-                  "  --dev FOLDER      the device folder to look in; default /dev\n"))
+                  "name points to. Any of them goes to --port. A tab and the product name the\n"
+                  "USB adapter reports follow the device where it reports one.\n",
+                  "  --dev FOLDER      the device folder to look in; default /dev\n"
+                  "  --sys FOLDER      the kernel's device tree; default /sys\n"))
         return 0;
+#endif
     NeedPositional(args, 0);
     const std::string folder = args.get("--dev", "/dev");
-    const std::vector<std::string> devices = ListSerialDevices(folder);
-    for (const std::string& device : devices) std::cout << device << "\n";
+    const std::vector<SerialDevice> ports = ListSerialPorts(folder, args.get("--sys", "/sys"));
+    for (const SerialDevice& port : ports) {
+        std::cout << port.name;
+        if (!port.description.empty()) std::cout << '\t' << port.description;
+        std::cout << '\n';
+    }
 #ifdef _WIN32
-    if (devices.empty()) std::cerr << "No serial port beyond \"COM1:\" to \"COM9:\".\n";
+    if (ports.empty())
+        std::cerr << "The system knows no serial port; \"COM1:\" to \"COM9:\" may still be given "
+                     "to --port.\n";
 #else
-    if (devices.empty())
+    if (ports.empty())
         std::cerr << "No USB serial device in " << folder
                   << "; \"COM1:\" to \"COM9:\" name /dev/ttyS0 to /dev/ttyS8.\n";
 #endif

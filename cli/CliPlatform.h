@@ -3,10 +3,10 @@
 // CliPlatformPosix.cpp and CliPlatformWin32.cpp.
 
 #include <atomic>
-#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
+
+#include "AppendFile.h"
 
 // The words after the program's name. On Windows they are taken from the
 // wide-character command line and given as UTF-8, the encoding of file names
@@ -32,27 +32,6 @@ class InterruptCancels {
     ~InterruptCancels();
     InterruptCancels(const InterruptCancels&) = delete;
     InterruptCancels& operator=(const InterruptCancels&) = delete;
-};
-
-// A file opened for appending (created if missing), or standard output for
-// "-". Each Append reaches the system at once, so that nothing received is
-// lost if the tool is killed. Throws FileError naming the file.
-class AppendFile {
-  public:
-    explicit AppendFile(const std::string& name);
-    ~AppendFile();
-    AppendFile(const AppendFile&) = delete;
-    AppendFile& operator=(const AppendFile&) = delete;
-
-    void Append(std::string_view bytes);
-    void Close();
-
-  private:
-    [[noreturn]] void Fail(const char* what, const std::string& reason);
-
-    std::string m_name;
-    bool m_standardOutput = false;
-    std::intptr_t m_file = -1;  // a descriptor or a Windows HANDLE
 };
 
 // A new private folder for temporary files, and its name. Throws FileError.

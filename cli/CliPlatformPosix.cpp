@@ -48,42 +48,6 @@ InterruptCancels::~InterruptCancels() {
     g_interruptFlag = nullptr;
 }
 
-AppendFile::AppendFile(const std::string& name) : m_name(name) {
-    if (name == "-") {
-        m_standardOutput = true;
-        m_file = STDOUT_FILENO;
-        return;
-    }
-    m_file = ::open(name.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-    if (m_file < 0) Fail("Cannot open file", std::strerror(errno));
-}
-
-AppendFile::~AppendFile() {
-    if (m_file >= 0 && !m_standardOutput) ::close(static_cast<int>(m_file));
-}
-
-void AppendFile::Append(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(static_cast<int>(m_file), bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) Fail("Cannot write file", std::strerror(n < 0 ? errno : EIO));
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-void AppendFile::Close() {
-    if (m_file >= 0 && !m_standardOutput && ::close(static_cast<int>(m_file)) != 0) {
-        m_file = -1;
-        Fail("Cannot write file", std::strerror(errno));
-    }
-    m_file = -1;
-}
-
-void AppendFile::Fail(const char* what, const std::string& reason) {
-    throw FileError(std::string(what) + " \"" + (m_standardOutput ? "standard output" : m_name) +
-                    "\": " + reason);
-}
-
 std::string MakeTempFolder() {
     std::string dir = (std::filesystem::temp_directory_path() / "quorvane-cli.XXXXXX").string();
     if (!::mkdtemp(dir.data())) throw FileError("Cannot create a temporary folder for \"-\"");

@@ -34,8 +34,6 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT;
 }
 
-HANDLE AsHandle(std::intptr_t file) { return reinterpret_cast<HANDLE>(file); }
-
 }  // namespace
 
 std::vector<std::string> CommandLineWords(int, char**) {
@@ -75,48 +73,6 @@ InterruptCancels::~InterruptCancels() {
     g_interruptFlag = nullptr;
 }
 
-AppendFile::AppendFile(const std::string& name) : m_name(name) {
-    if (name == "-") {
-        m_standardOutput = true;
-        m_file = reinterpret_cast<std::intptr_t>(GetStdHandle(STD_OUTPUT_HANDLE));
-        return;
-    }
-    HANDLE file = CreateFileW(WideFromUtf8(name).c_str(), FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) Fail("Cannot open file", SystemMessage(GetLastError()));
-    m_file = reinterpret_cast<std::intptr_t>(file);
-}
-
-AppendFile::~AppendFile() {
-    if (m_file != -1 && !m_standardOutput) CloseHandle(AsHandle(m_file));
-}
-
-void AppendFile::Append(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const DWORD part =
-            bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());
-        DWORD written = 0;
-        if (!WriteFile(AsHandle(m_file), bytes.data(), part, &written, nullptr))
-            Fail("Cannot write file", SystemMessage(GetLastError()));
-        if (written == 0) Fail("Cannot write file", SystemMessage(ERROR_WRITE_FAULT));
-        bytes.remove_prefix(written);
-    }
-}
-
-void AppendFile::Close() {
-    if (m_file != -1 && !m_standardOutput && !CloseHandle(AsHandle(m_file))) {
-        m_file = -1;
-        Fail("Cannot write file", SystemMessage(GetLastError()));
-    }
-    m_file = -1;
-}
-
-void AppendFile::Fail(const char* what, const std::string& reason) {
-    throw FileError(std::string(what) + " \"" + (m_standardOutput ? "standard output" : m_name) +
-                    "\": " + reason);
-}
-
 std::string MakeTempFolder() {
     wchar_t temp[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
@@ -134,5 +90,5 @@ std::string MakeTempFolder() {
 
 void RemoveTempFolder(const std::string& folder) {
     std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::path(WideFromUtf8(folder)), ec);
+    if (const auto wide = WideFromUtf8(folder)) std::filesystem::remove_all(*wide, ec);
 }

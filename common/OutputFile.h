@@ -7,21 +7,14 @@
 // File names are bytes. On POSIX systems they go to the system as they are; on
 // Windows they are read as UTF-8 (as the window and the command line hand them
 // over) and opened with the system's wide-character calls, so that folders and
-// files with Persian names work whatever the ANSI code page.
+// files with Persian names work whatever the ANSI code page (FileHandle.h).
 
 #include <cstddef>
-#include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-// A file that cannot be created, written, read or replaced. what() names the
-// file and the system's reason, e.g.
-// "Cannot write file \"/home/me/a.txt\": No space left on device".
-class FileError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
+#include "FileError.h"
+#include "FileHandle.h"
 
 class OutputFile {
   public:
@@ -51,7 +44,7 @@ class OutputFile {
     std::string m_path;
     std::string m_tempPath;
     std::string m_buffer;
-    std::intptr_t m_file = -1;  // the temporary file: a descriptor or a Windows HANDLE
+    FileHandle m_file;  // the temporary file
     bool m_committed = false;
 };
 

@@ -33,26 +33,6 @@ std::string TempPathFor(const std::string& path, unsigned attempt) {
     return (target.parent_path() / name).string();
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size, int& err) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-#ifdef SYNC_FILE_RANGE_WRITE
-    // Start the writeback now, without waiting, so that it runs while the
-    // rest is made and the fsync of Commit finds little left to write. A
-    // failure here shows again at that fsync.
-    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#endif
-    return true;
-}
-
 }  // namespace
 
 OutputFile::OutputFile(std::string path) : m_path(ResolveLinks(path)) {
@@ -70,31 +50,33 @@ OutputFile::OutputFile(std::string path) : m_path(ResolveLinks(path)) {
             Fail("Cannot create file", std::strerror(err));
         }
     }
-    m_file = fd;
+    m_file = FileHandle::Adopt(fd);
     // A replaced file keeps its permissions.
     if (replacing && S_ISREG(old.st_mode)) ::fchmod(fd, old.st_mode & 07777);
 }
 
 OutputFile::~OutputFile() {
-    if (m_file >= 0) ::close(static_cast<int>(m_file));
+    m_file = FileHandle();
     if (!m_committed && !m_tempPath.empty()) ::unlink(m_tempPath.c_str());
 }
 
 void OutputFile::WriteOut(const char* data, std::size_t size) {
-    if (m_file < 0) Fail("Cannot write file", std::strerror(EBADF));
-    int err = 0;
-    if (!WriteAll(static_cast<int>(m_file), data, size, err))
-        Fail("Cannot write file", std::strerror(err));
+    if (!m_file.isOpen()) Fail("Cannot write file", std::strerror(EBADF));
+    m_file.WriteAll(std::string_view(data, size), m_path);
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start the writeback now, without waiting, so that it runs while the
+    // rest is made and the fsync of Commit finds little left to write. A
+    // failure here shows again at that fsync.
+    ::sync_file_range(static_cast<int>(m_file.native()), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
 }
 
 void OutputFile::Commit() {
     Flush();
-    const int fd = static_cast<int>(m_file);
     // A full disk may only show when the data reaches it.
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    if (::fsync(static_cast<int>(m_file.native())) != 0 && errno != EINVAL && errno != EROFS)
         Fail("Cannot write file", std::strerror(errno));
-    m_file = -1;
-    if (::close(fd) != 0) Fail("Cannot write file", std::strerror(errno));
+    m_file.Close(m_path);
     if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
         Fail("Cannot replace file", std::strerror(errno));
     m_committed = true;

@@ -225,7 +225,11 @@ void SaveAngFile(const std::string& fileName, std::string_view receivedText,
 
 void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
                       std::vector<std::string>& lines) {
-    const std::string text = ReadWholeFile(fileName);
+    ReadAutocogoText(ReadWholeFile(fileName), decimalSeparator, lines);
+}
+
+void ReadAutocogoText(std::string_view text, char decimalSeparator,
+                      std::vector<std::string>& lines) {
     std::size_t index = 0;
     ForEachLine(text, [&](std::string_view line) {
         try {

@@ -48,3 +48,6 @@ void SaveAngFile(const std::string& fileName, std::string_view receivedText,
 // then holds the lines made before it.
 void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
                       std::vector<std::string>& lines);
+// The same for a text already read (standard input).
+void ReadAutocogoText(std::string_view text, char decimalSeparator,
+                      std::vector<std::string>& lines);

@@ -1,61 +1,51 @@
+// The port list's rules, the same on every system: the Windows ports from
+// the records SetupAPI and the registry give, and the port box's lines.
+
 #include "PortNames.h"
 
 #include <algorithm>
-#include <cctype>
-#include <filesystem>
-#include <set>
-#include <system_error>
-
-namespace fs = std::filesystem;
+#include <map>
 
 namespace {
 
-// "ttyUSB10" after "ttyUSB2": compare the digits at the end as a number.
-bool NaturalLess(const std::string& a, const std::string& b) {
-    auto split = [](const std::string& s) {
-        std::size_t i = s.size();
-        while (i > 0 && std::isdigit(static_cast<unsigned char>(s[i - 1]))) --i;
-        return std::pair{s.substr(0, i), s.substr(i)};
-    };
-    auto [aStem, aDigits] = split(a);
-    auto [bStem, bDigits] = split(b);
-    if (aStem != bStem) return aStem < bStem;
-    if (aDigits.size() != bDigits.size()) return aDigits.size() < bDigits.size();
-    return aDigits < bDigits;
-}
-
-std::vector<std::string> Entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end(), NaturalLess);
-    return names;
+// 3 for "COM3" (any case), 0 for anything else.
+int ComNumber(const std::string& name) {
+    if (name.size() < 4 || name.size() > 6) return 0;
+    for (std::size_t i = 0; i < 3; ++i)
+        if ((name[i] & ~0x20) != "COM"[i]) return 0;
+    int number = 0;
+    for (std::size_t i = 3; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        number = number * 10 + (name[i] - '0');
+    }
+    return name[3] == '0' || number > 255 ? 0 : number;
 }
 
 }  // namespace
 
-std::vector<std::string> ListSerialDevices(const std::string& devRoot) {
-    const fs::path root(devRoot);
-    std::vector<std::string> devices;
-    std::set<fs::path> covered;
-    const fs::path byId = root / "serial" / "by-id";
-    for (const std::string& name : Entries(byId)) {
-        devices.push_back((byId / name).string());
-        std::error_code error;
-        const fs::path target = fs::canonical(byId / name, error);
-        if (!error) covered.insert(target);
+std::vector<SerialDevice> WindowsSerialPorts(const std::vector<PortDeviceEntry>& devices,
+                                             const std::vector<std::string>& serialComm) {
+    std::map<int, std::string> com;             // number -> description
+    std::map<std::string, std::string> others;  // name -> description
+    auto add = [&](const std::string& name, const std::string& description) {
+        if (name.empty()) return;
+        std::string& slot = ComNumber(name) ? com[ComNumber(name)] : others[name];
+        if (slot.empty()) slot = description;
+    };
+    for (const std::string& name : serialComm) add(name, "");
+    for (const PortDeviceEntry& device : devices) {
+        // The Ports class holds printer ports too: only what SERIALCOMM or
+        // the COM name shows to be a serial port.
+        if (ComNumber(device.portName) || others.count(device.portName))
+            add(device.portName, device.friendlyName);
     }
-    const std::vector<std::string> all = Entries(root);
-    for (const char* prefix : {"ttyUSB", "ttyACM"}) {
-        for (const std::string& name : all) {
-            if (name.rfind(prefix, 0) != 0) continue;
-            std::error_code error;
-            const fs::path path = root / name;
-            const fs::path canonical = fs::canonical(path, error);
-            if (!error && covered.count(canonical)) continue;
-            devices.push_back(path.string());
-        }
-    }
-    return devices;
+    std::vector<SerialDevice> ports;
+    for (const auto& [number, description] : com)
+        ports.push_back({"COM" + std::to_string(number) + ":", description});
+    for (const auto& [name, description] : others) ports.push_back({name + ":", description});
+    return ports;
+}
+
+std::string PortItemText(const SerialDevice& device) {
+    return device.description.empty() ? device.name : device.name + "  " + device.description;
 }

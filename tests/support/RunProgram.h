@@ -26,12 +26,24 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
                              const std::string& outFile, const std::string& errFile) {
     ProgramRun run;
 #ifdef _WIN32
+    // UTF-8, and a lone surrogate written as its own three bytes, so that a
+    // test can hand the program a name that is no UTF-8 text.
     auto wide = [](const std::string& text) {
-        const int size = static_cast<int>(text.size());
-        std::wstring w(static_cast<std::size_t>(
-                           MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
-                       L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), size, w.data(), static_cast<int>(w.size()));
+        std::wstring w;
+        for (std::size_t i = 0; i < text.size();) {
+            const unsigned char lead = static_cast<unsigned char>(text[i]);
+            const int tail = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+            unsigned long c = tail == 0 ? lead : lead & (0x3F >> tail);
+            for (int k = 1; k <= tail && i + k < text.size(); ++k)
+                c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+            i += static_cast<std::size_t>(tail) + 1;
+            if (c >= 0x10000) {
+                w += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+                w += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                w += static_cast<wchar_t>(c);
+            }
+        }
         return w;
     };
     std::wstring commandLine = L"\"" + wide(program) + L"\"";

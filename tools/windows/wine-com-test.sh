@@ -69,6 +69,13 @@ WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true
 WINEPREFIX="$prefix" wineserver -p >/dev/null 2>&1
 win cmd /c exit
 
+# ---- ports: the COM5 that Wine maps among the system's ports ---------------
+if win "$exe" ports >ports.out 2>&1 && grep -q '^COM5:' ports.out; then
+  pass "ports lists COM5: as Wine maps it"
+else
+  fail "ports: COM5: not listed: $(tr '\n' ' ' <ports.out)"
+fi
+
 # Starts the simulator with ARGS, points COM5 at its pseudo-terminal and sets
 # $port to it. The
 # simulator plays once it sees the port set up; a pause of a second first

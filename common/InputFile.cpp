@@ -1,48 +1,25 @@
-// InputFile on POSIX: open() and read(); and ReadWholeFile on top of it.
-
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdint>
-#include <cstring>
+// InputFile, and ReadWholeFile on top of it: the same on every system.
 
 #include "InputFile.h"
 
-namespace {
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 
-std::string Describe(const char* what, const std::string& path, int err) {
-    return std::string(what) + " \"" + path + "\": " + std::strerror(err);
-}
-
-}  // namespace
+#if __has_include(<sys/mman.h>)
+#include <sys/mman.h>
+#endif
 
 InputFile::InputFile(std::string path) : m_path(std::move(path)) {
-    const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileError(Describe("Cannot open file", m_path, errno));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(fd);
-            throw FileError(Describe("Cannot open file", m_path, EISDIR));
-        }
-        if (S_ISREG(st.st_mode) && st.st_size > 0)
-            m_sizeWhenOpened = static_cast<std::size_t>(st.st_size);
-    }
-    m_file = fd;
+    m_file = FileHandle::OpenToRead(m_path);
+    m_sizeWhenOpened = m_file.Size();
 }
 
-InputFile::~InputFile() { ::close(static_cast<int>(m_file)); }
+InputFile::InputFile(FileHandle file, std::string name)
+    : m_path(std::move(name)), m_file(std::move(file)), m_sizeWhenOpened(m_file.Size()) {}
 
-std::size_t InputFile::Read(char* into, std::size_t room) {
-    for (;;) {
-        const ssize_t n = ::read(static_cast<int>(m_file), into, room);
-        if (n >= 0) return static_cast<std::size_t>(n);
-        if (errno != EINTR) throw FileError(Describe("Cannot read file", m_path, errno));
-    }
+InputFile InputFile::StandardInput() {
+    return InputFile(FileHandle::StandardInput(), "standard input");
 }
 
 namespace {
@@ -68,8 +45,7 @@ void PreferLargePages(char* data, std::size_t size) {
 
 }  // namespace
 
-std::string ReadWholeFile(const std::string& path) {
-    InputFile file(path);
+std::string ReadToEnd(InputFile& file) {
     // Read straight into the string. The size is only a guess: the byte past
     // it shows a file that has grown, and Read says where it ends.
     const std::size_t guess = file.sizeWhenOpened();
@@ -87,4 +63,14 @@ std::string ReadWholeFile(const std::string& path) {
     }
     text.resize(size);
     return text;
+}
+
+std::string ReadWholeFile(const std::string& path) {
+    InputFile file(path);
+    return ReadToEnd(file);
+}
+
+std::string ReadStandardInput() {
+    InputFile input = InputFile::StandardInput();
+    return ReadToEnd(input);
 }

@@ -1,0 +1,76 @@
+// FileHandle on POSIX: open(), read(), write() and close() on descriptors.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "FileHandle.h"
+
+namespace {
+
+[[noreturn]] void Fail(const char* what, const std::string& name, int err) {
+    throw FileError(std::string(what) + " \"" + name + "\": " + std::strerror(err));
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+    if (m_owned && m_native != kNone) ::close(static_cast<int>(m_native));
+}
+
+FileHandle FileHandle::OpenToRead(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) Fail("Cannot open file", path, errno);
+    FileHandle file(fd, true);
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) Fail("Cannot open file", path, EISDIR);
+    return file;
+}
+
+FileHandle FileHandle::OpenToAppend(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) Fail("Cannot open file", path, errno);
+    return FileHandle(fd, true);
+}
+
+FileHandle FileHandle::StandardInput() { return FileHandle(STDIN_FILENO, false); }
+FileHandle FileHandle::StandardOutput() { return FileHandle(STDOUT_FILENO, false); }
+
+std::size_t FileHandle::Size() const {
+    struct stat st {};
+    if (::fstat(static_cast<int>(m_native), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return 0;
+    return static_cast<std::size_t>(st.st_size);
+}
+
+std::size_t FileHandle::Read(char* into, std::size_t room, const std::string& name) {
+    for (;;) {
+        const ssize_t n = ::read(static_cast<int>(m_native), into, room);
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (errno != EINTR) Fail("Cannot read file", name, errno);
+    }
+}
+
+void FileHandle::WriteAll(std::string_view bytes, const std::string& name) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(static_cast<int>(m_native), bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail("Cannot write file", name, n < 0 ? errno : EIO);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void FileHandle::Close(const std::string& name) {
+    const int fd = static_cast<int>(std::exchange(m_native, kNone));
+    if (fd == kNone || !std::exchange(m_owned, false)) return;
+    if (::close(fd) != 0) Fail("Cannot write file", name, errno);
+}
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
