@@ -3,11 +3,13 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 
 #include "UFTotalLink.h"
 #include "UFrAdvert.h"
+#include "Version.h"
 
 // The icon lives in this static library: its resource must be pulled in by hand.
 static void InitResources() { Q_INIT_RESOURCE(quorvane); }
@@ -47,6 +49,8 @@ TFQuorvane::TFQuorvane(QWidget* parent) : QWidget(parent) {
     // The advertisement panel comes first in tab order, then the link panel.
     setTabOrder(FrPelmarinAdv1->MemoAdd, FTotalLink1->Button1);
 
+    connect(FrPelmarinAdv1, &TFrPelmarinAdv::AboutRequested, this, &TFQuorvane::ShowAbout);
+
     move(379, 173);
     resize(544, 412);
 
@@ -54,3 +58,16 @@ TFQuorvane::TFQuorvane(QWidget* parent) : QWidget(parent) {
 }
 
 void TFQuorvane::FormCreate() { FrPelmarinAdv1->ShowAdvertPage(); }
+
+QString TFQuorvane::AboutText() {
+    return QStringLiteral(
+               "Quorvane %1\n\n"
+               "Receives the data of a total station over a serial port and saves "
+               "coordinate, DXF, raw and angle files; uploads coordinates as Sokkia "
+               "SDR records.\n\nQt %2")
+        .arg(QString::fromLatin1(kQuorvaneVersion), QString::fromLatin1(qVersion()));
+}
+
+void TFQuorvane::ShowAbout() {
+    QMessageBox::about(this, QStringLiteral("About Quorvane"), AboutText());
+}

@@ -27,4 +27,9 @@ class TFQuorvane : public QWidget {
 
     // Tahoma where it is installed, else a font with Arabic letters.
     static QFont WindowFont();
+
+    // The About box, offered by the advertisement panel's context menu: the
+    // program's name and version.
+    void ShowAbout();
+    static QString AboutText();
 };

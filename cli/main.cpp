@@ -8,6 +8,7 @@
 
 #include "Cli.h"
 #include "CliPlatform.h"
+#include "Version.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const char kUsage[] =
     "KIND is sokkia, pentax, zeiss or leica (or 0 to 3). INPUT is read as the\n"
     "received lines; \"-\" is standard input or output. --decimal-separator C\n"
     "overrides the separator of the locale settings. 'quorvane-cli COMMAND --help'\n"
-    "tells more of one command.\n";
+    "tells more of one command; 'quorvane-cli --version' prints the version.\n";
 
 struct Command {
     const char* name;
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     const std::string command = all[0];
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "quorvane-cli " << kQuorvaneVersion << "\n";
         return 0;
     }
     const std::vector<std::string> words(all.begin() + 1, all.end());
