@@ -69,5 +69,11 @@ QString TFQuorvane::AboutText() {
 }
 
 void TFQuorvane::ShowAbout() {
-    QMessageBox::about(this, QStringLiteral("About Quorvane"), AboutText());
+    // Window-modal and shown without a nested event loop: the window keeps
+    // running (a receive in progress goes on) while the box is open.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quorvane"), AboutText(),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIconPixmap(windowIcon().pixmap(64, 64));
+    box->open();
 }
