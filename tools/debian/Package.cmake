@@ -3,6 +3,11 @@
 # a man page of quorvane-cli made from its --help, the changelog and the
 # copyright file. Its dependencies come from dpkg-shlibdeps (Debian's Qt and
 # C++ runtime packages) plus the Qt platform plugins the window needs.
+# The package ships the plain build: the sanitizers' and the fuzzers' builds
+# make none (nor its man pages, which run the tool).
+if(QUORVANE_FUZZ OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+  return()
+endif()
 include(GNUInstallDirs)
 set(_deb_dir ${CMAKE_CURRENT_LIST_DIR})
 set(_deb_out ${CMAKE_BINARY_DIR}/debian)
