@@ -94,7 +94,44 @@ LangString PathTooLong ${LANG_FARSI} "PATH براي تغيير امن بيش ا�
 LangString ShortcutDescription ${LANG_ENGLISH} "Total station link: receive, save and upload survey data"
 LangString ShortcutDescription ${LANG_FARSI} "ارتباط با توتال استيشن: دريافت، ذخيره و ارسال داده هاي نقشه برداري"
 
-Var PathKeyRoot  ; "HKCU" or "HKLM": where the PATH entry went
+Var PathKey  ; the key of the PATH this install mode changes, under SHCTX
+
+; READ_PATH ROOM: the PATH of this install mode (the user's, or the
+; machine's for every user) into $0; $1 is "long" where it cannot be changed
+; safely. NSIS strings hold NSIS_MAX_STRLEN characters: ReadRegStr gives an
+; empty string for a longer value, and writing that back would lose the
+; whole PATH. With ROOM 1 there must be room for the install folder too.
+!macro READ_PATH ROOM
+  ${If} $MultiUser.InstallMode == "AllUsers"
+    StrCpy $PathKey "${PATH_KEY_MACHINE}"
+  ${Else}
+    StrCpy $PathKey "${PATH_KEY_USER}"
+  ${EndIf}
+  StrCpy $1 ""
+  ClearErrors
+  ReadRegStr $0 SHCTX $PathKey "Path"
+  ${If} ${Errors}
+    ; Missing, or too long: whether a value Path is there tells which.
+    StrCpy $2 0
+    ${Do}
+      EnumRegValue $3 SHCTX $PathKey $2
+      ${IfThen} $3 == "" ${|} ${ExitDo} ${|}
+      ${If} $3 == "Path"
+        StrCpy $1 "long"
+        ${ExitDo}
+      ${EndIf}
+      IntOp $2 $2 + 1
+    ${Loop}
+  ${EndIf}
+  !if ${ROOM} == 1
+    StrLen $2 $0
+    StrLen $3 "$INSTDIR"
+    IntOp $2 $2 + $3
+    ${If} $2 >= ${NSIS_MAX_STRLEN}
+      StrCpy $1 "long"
+    ${EndIf}
+  !endif
+!macroend
 
 Section "!$(SecProgram)" SecProgramId
   SectionIn RO
@@ -122,19 +159,8 @@ Section "!$(SecProgram)" SecProgramId
 SectionEnd
 
 Section /o "$(SecPath)" SecPathId
-  ${If} $MultiUser.InstallMode == "AllUsers"
-    StrCpy $PathKeyRoot "HKLM"
-    ReadRegStr $0 HKLM "${PATH_KEY_MACHINE}" "Path"
-  ${Else}
-    StrCpy $PathKeyRoot "HKCU"
-    ReadRegStr $0 HKCU "${PATH_KEY_USER}" "Path"
-  ${EndIf}
-  ; NSIS strings hold NSIS_MAX_STRLEN characters: a longer PATH would come
-  ; back cut short, and writing it would lose the rest.
-  StrLen $1 $0
-  StrLen $2 "$INSTDIR"
-  IntOp $1 $1 + $2
-  ${If} $1 >= ${NSIS_MAX_STRLEN}
+  !insertmacro READ_PATH 1
+  ${If} $1 == "long"
     DetailPrint "$(PathTooLong)"
     MessageBox MB_OK|MB_ICONEXCLAMATION "$(PathTooLong)" /SD IDOK
     Return
@@ -148,11 +174,7 @@ Section /o "$(SecPath)" SecPathId
   ${Else}
     StrCpy $0 "$0;$INSTDIR"
   ${EndIf}
-  ${If} $PathKeyRoot == "HKLM"
-    WriteRegExpandStr HKLM "${PATH_KEY_MACHINE}" "Path" $0
-  ${Else}
-    WriteRegExpandStr HKCU "${PATH_KEY_USER}" "Path" $0
-  ${EndIf}
+  WriteRegExpandStr SHCTX $PathKey "Path" $0
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "PathEntry" "$INSTDIR"
   SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
 SectionEnd
@@ -217,25 +239,16 @@ Function .onInit
 FunctionEnd
 
 Section "Uninstall"
-  ; The PATH entry first, while the key still says where it went.
+  ; The PATH entry first, while the key still says there is one.
   ReadRegStr $5 SHCTX "${UNINSTALL_KEY}" "PathEntry"
   ${If} $5 != ""
-    ${If} $MultiUser.InstallMode == "AllUsers"
-      ReadRegStr $0 HKLM "${PATH_KEY_MACHINE}" "Path"
-    ${Else}
-      ReadRegStr $0 HKCU "${PATH_KEY_USER}" "Path"
-    ${EndIf}
-    StrLen $1 $0
-    ${If} $1 < ${NSIS_MAX_STRLEN}
+    !insertmacro READ_PATH 0
+    ${If} $1 != "long"
       Push $0
       Push $5
       Call un.PathWithout
       Pop $0
-      ${If} $MultiUser.InstallMode == "AllUsers"
-        WriteRegExpandStr HKLM "${PATH_KEY_MACHINE}" "Path" $0
-      ${Else}
-        WriteRegExpandStr HKCU "${PATH_KEY_USER}" "Path" $0
-      ${EndIf}
+      WriteRegExpandStr SHCTX $PathKey "Path" $0
       SendMessage ${HWND_BROADCAST} ${WM_SETTINGCHANGE} 0 "STR:Environment" /TIMEOUT=5000
     ${EndIf}
   ${EndIf}

@@ -71,6 +71,18 @@ for n in zipfile.ZipFile(sys.argv[1]).namelist():
     if not n.endswith("/"): print(n.split("/", 1)[1])' "$zip" | sort >expected-files
 [ -s expected-files ] || { echo "wine-setup-test: no files in $zip" >&2; exit 2; }
 
+# Runs the quiet uninstall command that HIVE's uninstall entry names, as
+# Windows does.
+uninstall_from() {
+  local command exe args
+  command=$(reg_value "$1\\$key" QuietUninstallString)
+  exe=${command%\"*}
+  exe=${exe#\"}
+  args=${command##*\" }
+  # shellcheck disable=SC2086
+  run "$exe" $args
+}
+
 # install_and_check MODE HIVE [OPTIONS...]: installs, checks, uninstalls.
 install_and_check() {
   local mode=$1 hive=$2
@@ -135,11 +147,7 @@ install_and_check() {
 
   # A file of the user's in the folder: the uninstaller leaves it.
   echo notes >"$dir/notes.txt"
-  local exe=${uninstall%\"*}
-  exe=${exe#\"}
-  local args=${uninstall##*\" }
-  # shellcheck disable=SC2086
-  run "$exe" $args
+  uninstall_from "$hive"
   local left
   left=$(cd "$dir" 2>/dev/null && find . -type f | sed 's|^\./||' | sort | tr '\n' ' ')
   check "$mode: uninstall removed every file it installed, kept notes.txt (left: $left)" \
@@ -154,6 +162,18 @@ install_and_check() {
 }
 
 install_and_check per-user HKCU /CurrentUser /AddToPath
+# A PATH longer than the setup holds in one of its strings: left as it was
+# by the setup and the uninstaller (cut short, the rest would be lost).
+long_path="$(printf 'C:\\folder%04d;' $(seq 1 110))C:\\last"
+wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long_path" /f >/dev/null
+run "$setup" /S /CurrentUser /AddToPath
+check "long PATH (${#long_path} characters): installed" test -n "$(reg_value "HKCU\\$key" InstallLocation)"
+check "long PATH: the setup left it as it was" test "$(reg_value 'HKCU\Environment' Path)" = "$long_path"
+uninstall_from HKCU
+check "long PATH: uninstalled" test -z "$(reg_value "HKCU\\$key" InstallLocation)"
+check "long PATH: the uninstaller left it as it was" \
+  test "$(reg_value 'HKCU\Environment' Path)" = "$long_path"
+
 # Wine's user is an administrator: without /CurrentUser the setup installs
 # for every user, as on Windows when run as administrator.
 install_and_check per-machine HKLM
