@@ -1,5 +1,6 @@
 #include "UFrAdvert.h"
 
+#include <QMenu>
 #include <QPalette>
 #include <QTextBlockFormat>
 #include <QTextCursor>
@@ -79,6 +80,15 @@ TFrPelmarinAdv::TFrPelmarinAdv(QWidget* parent) : QFrame(parent) {
     titlePalette.setColor(QPalette::Text, QColor(0, 0, 128));
     MemoTitle->setPalette(titlePalette);
 
+    for (QTextEdit* area : {MemoDetail, MemoTitle, MemoAdd}) {
+        area->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(area, &QWidget::customContextMenuRequested, this, [this, area](QPoint at) {
+            QMenu* menu = MakeContextMenu(area);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(area->viewport()->mapToGlobal(at));
+        });
+    }
+
     setTabOrder(MemoDetail, MemoTitle);
     setTabOrder(MemoTitle, MemoAdd);
 
@@ -87,6 +97,13 @@ TFrPelmarinAdv::TFrPelmarinAdv(QWidget* parent) : QFrame(parent) {
 }
 
 QString TFrPelmarinAdv::ContactText() { return QString::fromUtf8(kContact); }
+
+QMenu* TFrPelmarinAdv::MakeContextMenu(QTextEdit* area) {
+    QMenu* menu = area->createStandardContextMenu();
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("About Quorvane"), this, &TFrPelmarinAdv::AboutRequested);
+    return menu;
+}
 
 void TFrPelmarinAdv::ShowAdvertPage() {
     AdvertPageIndex = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The advertisement panel: ten pages about Pelmarin, turned every 10 seconds,
-// above a fixed contact text. It takes no input and touches nothing else.
+// above a fixed contact text. It takes no input and touches nothing else; its
+// context menu offers, beside copying, the program's About box.
 //
 // Names kept from the program's first, Delphi, frame: UFrAdvert this unit (U:
 // unit, Fr: frame), TFrPelmarinAdv its class, Timer1 the page timer and
@@ -11,6 +12,7 @@
 #include <QString>
 #include <array>
 
+class QMenu;
 class QTextEdit;
 class QTimer;
 
@@ -39,6 +41,14 @@ class TFrPelmarinAdv : public QFrame {
 
     // The contact text shown under the pages.
     static QString ContactText();
+
+    // The context menu of one of the panel's areas: the area's own entries
+    // (copy, select all), then "About Quorvane". The caller owns it.
+    QMenu* MakeContextMenu(QTextEdit* area);
+
+  signals:
+    // "About Quorvane" was chosen.
+    void AboutRequested();
 
   private:
     void ShowPage();

@@ -1,6 +1,10 @@
-// Draws the program's icon, a total station on its tripod, 128 by 128:
-//   quorvane-make-icon quorvane.png
+// Draws the program's icon, a total station on its tripod, 128 by 128, and
+// optionally the Windows icon file with it at the sizes Windows shows:
+//   quorvane-make-icon quorvane.png [quorvane.ico]
 
+#include <QBuffer>
+#include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -8,15 +12,15 @@
 #include <QPainterPath>
 #include <cstdio>
 
-int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvane-make-icon out.png\n");
-        return 2;
-    }
-    QImage image(128, 128, QImage::Format_ARGB32);
+namespace {
+
+// The icon drawn at `size` pixels square (drawn on a grid of 128).
+QImage DrawIcon(int size) {
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 128.0, size / 128.0);
 
     QLinearGradient sky(0, 0, 0, 128);
     sky.setColorAt(0, QColor(0x3b, 0x7d, 0xd8));
@@ -48,7 +52,56 @@ int main(int argc, char* argv[]) {
     p.setPen(QPen(QColor(0xff, 0x4d, 0x4d), 3, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(76, 30), QPointF(118, 12));
     p.end();
+    return image;
+}
 
+void PutLe(QByteArray& out, unsigned value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xff));
+}
+
+// An .ico file of PNG images, one per size (read by Windows Vista and later).
+QByteArray IcoFile(const int* sizes, int count) {
+    QByteArray header;
+    QByteArray images;
+    PutLe(header, 0, 2);  // reserved
+    PutLe(header, 1, 2);  // an icon
+    PutLe(header, count, 2);
+    const unsigned firstOffset = 6 + 16 * count;
+    for (int i = 0; i < count; ++i) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        DrawIcon(sizes[i]).save(&buffer, "PNG");
+        PutLe(header, sizes[i] >= 256 ? 0 : sizes[i], 1);  // width, 0 for 256
+        PutLe(header, sizes[i] >= 256 ? 0 : sizes[i], 1);  // height
+        PutLe(header, 0, 1);                               // no palette
+        PutLe(header, 0, 1);                               // reserved
+        PutLe(header, 1, 2);                               // planes
+        PutLe(header, 32, 2);                              // bits per pixel
+        PutLe(header, png.size(), 4);
+        PutLe(header, firstOffset + images.size(), 4);
+        images.append(png);
+    }
+    return header + images;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: quorvane-make-icon out.png [out.ico]\n");
+        return 2;
+    }
+    const QImage image = DrawIcon(128);
+    if (argc == 3) {
+        const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+        QFile ico(QString::fromLocal8Bit(argv[2]));
+        const QByteArray bytes = IcoFile(sizes, sizeof sizes / sizeof sizes[0]);
+        if (!ico.open(QIODevice::WriteOnly) || ico.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "quorvane-make-icon: cannot write %s\n", argv[2]);
+            return 1;
+        }
+    }
     if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "quorvane-make-icon: cannot write %s\n", argv[1]);
         return 1;

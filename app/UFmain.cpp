@@ -4,11 +4,13 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTextEdit>
 
 #include "UFTotalLink.h"
 #include "UFrAdvert.h"
+#include "Version.h"
 
 // The icon lives in this static library: its resource must be pulled in by hand.
 static void InitResources() { Q_INIT_RESOURCE(quorvane); }
@@ -48,6 +50,8 @@ TFQuorvane::TFQuorvane(QWidget* parent) : QWidget(parent) {
     // The advertisement panel comes first in tab order, then the link panel.
     setTabOrder(FrPelmarinAdv1->MemoAdd, FTotalLink1->Button1);
 
+    connect(FrPelmarinAdv1, &TFrPelmarinAdv::AboutRequested, this, &TFQuorvane::ShowAbout);
+
     move(379, 173);
     resize(544, 412);
 
@@ -61,4 +65,23 @@ void TFQuorvane::closeEvent(QCloseEvent* event) {
         event->accept();
     else
         event->ignore();
+}
+
+QString TFQuorvane::AboutText() {
+    return QStringLiteral(
+               "Quorvane %1\n\n"
+               "Receives the data of a total station over a serial port and saves "
+               "coordinate, DXF, raw and angle files; uploads coordinates as Sokkia "
+               "SDR records.\n\nQt %2")
+        .arg(QString::fromLatin1(kQuorvaneVersion), QString::fromLatin1(qVersion()));
+}
+
+void TFQuorvane::ShowAbout() {
+    // Window-modal and shown without a nested event loop: the window keeps
+    // running (a receive in progress goes on) while the box is open.
+    auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("About Quorvane"), AboutText(),
+                                QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setIconPixmap(windowIcon().pixmap(64, 64));
+    box->open();
 }

@@ -28,6 +28,11 @@ class TFQuorvane : public QWidget {
     // Tahoma where it is installed, else a font with Arabic letters.
     static QFont WindowFont();
 
+    // The About box, offered by the advertisement panel's context menu: the
+    // program's name and version.
+    void ShowAbout();
+    static QString AboutText();
+
   protected:
     // The link panel says whether the window may close (unsaved lines, a receive).
     void closeEvent(QCloseEvent* event) override;

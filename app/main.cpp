@@ -5,11 +5,13 @@
 
 #include "UFTotalLink.h"
 #include "UFmain.h"
+#include "Version.h"
 
 int main(int argc, char* argv[]) {
     // Qt wants argc and argv; the program itself reads no command line.
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kQuorvaneVersion));
     TFQuorvane window;
     window.show();
     // Over the window, once it shows: receives an earlier run left unsaved.

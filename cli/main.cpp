@@ -8,6 +8,7 @@
 
 #include "Cli.h"
 #include "CliPlatform.h"
+#include "Version.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ const char kUsage[] =
     "overrides the separator of the locale settings. LINE is --data-bits 7|8,\n"
     "--parity port|none|even|odd, --stop-bits 1|2, --flow none|xonxoff|rtscts\n"
     "(default 8 data bits, the port's parity, 1 stop bit, no flow control).\n"
-    "'quorvane-cli COMMAND --help'\n"
-    "tells more of one command.\n";
+    "'quorvane-cli COMMAND --help' tells more of one command;\n"
+    "'quorvane-cli --version' prints the version.\n";
 
 struct Command {
     const char* name;
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
     const std::string command = all[0];
     if (command == "--help" || command == "-h" || command == "help") {
         std::cout << kUsage;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "quorvane-cli " << kQuorvaneVersion << "\n";
         return 0;
     }
     const std::vector<std::string> words(all.begin() + 1, all.end());

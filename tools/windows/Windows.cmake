@@ -35,3 +35,20 @@ set(QUORVANE_WINE_PREFIX "${CMAKE_BINARY_DIR}/wineprefix")
 set(QUORVANE_WINE_DLL_PATH "${_quorvane_dll_path}")
 set(CMAKE_CROSSCOMPILING_EMULATOR
   "${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${QUORVANE_WINE_PREFIX};${QUORVANE_WINE_DLL_PATH}")
+
+# quorvane_version_info(TARGET DESCRIPTION [ICON file.ico]): the program's
+# file details (product name, version) and its icon as Windows resources.
+enable_language(RC)
+function(quorvane_version_info target description)
+  cmake_parse_arguments(V "" "ICON" "" ${ARGN})
+  set(QUORVANE_RC_NAME ${target})
+  set(QUORVANE_RC_DESCRIPTION "${description}")
+  set(QUORVANE_RC_ICON "")
+  if(V_ICON)
+    set(QUORVANE_RC_ICON "1 ICON \"${V_ICON}\"")
+  endif()
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-version.rc)
+  configure_file(${QUORVANE_WINDOWS_DIR}/VersionInfo.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
+set(QUORVANE_WINDOWS_DIR ${CMAKE_CURRENT_LIST_DIR})
