@@ -1,0 +1,95 @@
+#pragma once
+// Readers of the observations in a dump: each carries what the set-up records
+// said (units, station, orientation, target height) from line to line, and
+// turns each observation into a point with ComputeObservedPoint. A reader is
+// a value: a copy carries on from where the original stood, so a dump can be
+// read in blocks, each from a copy of the reader as it stood at the block's
+// start. Advance is the cheap step that only follows the set-up records.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Observation.h"
+
+// What one line of a dump gives, read for its observations.
+struct ObservationLine {
+    enum class Kind {
+        None,     // no set-up or observation of this reader
+        Station,  // a station record: where the instrument stood (for the map)
+        Point,    // an observation computed into a point
+        Failed,   // an observation that gave no point: Fault says why
+    };
+    Kind kind = Kind::None;
+    // The point's or station's name and code; views into the line.
+    std::string_view Name, Code;
+    // X and Y as the format's coordinate records give them; Z the height.
+    double X = 0, Y = 0, Z = 0;
+    // The station had no coordinates: it stood at 0, 0, 0.
+    bool StationWithoutCoordinates = false;
+    ObservationFault Fault = ObservationFault::None;
+};
+
+// Sokkia SDR33: "00NM" header units, "02" stations, "03" target heights,
+// "07" backsights, "09" observations. Computed points are written in the
+// header's coordinate order, as the dump's "08" records.
+class SdrObservationReader {
+  public:
+    explicit SdrObservationReader(char decimalSeparator) : m_separator(decimalSeparator) {}
+    // Takes a set-up record into the reader; any other line costs a look at
+    // its first characters.
+    void Advance(std::string_view line);
+    // Advance, and what the line gives.
+    ObservationLine Read(std::string_view line);
+
+  private:
+    char m_separator;
+    std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
+    bool m_eastingFirst = false;
+    bool m_haveStation = false;
+    bool m_stationWithoutCoordinates = false;
+    bool m_stationFault = false;  // the station record held a bad number
+    StationSetup m_station;
+    double m_targetHeight = 0;
+};
+
+// The coordinates of points by name, as a reader met them; copies share what
+// was there when they were made and add on their own.
+class NamedPoints {
+  public:
+    struct Coordinates {
+        double Northing = 0, Easting = 0, Height = 0;
+    };
+    void Add(std::string_view name, const Coordinates& at);
+    // The last coordinates added under `name`.
+    std::optional<Coordinates> Find(std::string_view name) const;
+
+  private:
+    using Chunk = std::map<std::string, Coordinates, std::less<>>;
+    // Chunks from the oldest; one that another copy shares is never changed.
+    std::vector<std::shared_ptr<Chunk>> m_chunks;
+};
+
+// Nikon RAW: "CO" angle unit comments, coordinate records (station
+// coordinates by name), "ST" stations, "SS" and "CP" shots. X is the easting,
+// Y the northing, as the coordinate records give them.
+class NikonObservationReader {
+  public:
+    explicit NikonObservationReader(char decimalSeparator) : m_separator(decimalSeparator) {}
+    void Advance(std::string_view line);
+    ObservationLine Read(std::string_view line);
+
+  private:
+    ObservationLine TakeStation(std::string_view line);
+
+    char m_separator;
+    std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
+    NamedPoints m_points;
+    bool m_haveStation = false;
+    bool m_stationWithoutCoordinates = false;
+    ObservationFault m_stationFault = ObservationFault::None;
+    StationSetup m_station;
+};
