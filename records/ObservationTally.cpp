@@ -1,0 +1,47 @@
+#include "ObservationTally.h"
+
+namespace {
+
+std::string Counted(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+void ObservationTally::CountFailed(std::size_t line, ObservationFault fault) {
+    if (NotComputed++ == 0) {
+        FirstFailedLine = line;
+        FirstFault = fault;
+    }
+}
+
+void ObservationTally::Add(const ObservationTally& later) {
+    Coordinates += later.Coordinates;
+    Observed += later.Observed;
+    FromStationWithoutCoordinates += later.FromStationWithoutCoordinates;
+    if (NotComputed == 0 && later.NotComputed > 0) {
+        FirstFailedLine = later.FirstFailedLine;
+        FirstFault = later.FirstFault;
+    }
+    NotComputed += later.NotComputed;
+}
+
+std::string PointsStatusText(const ObservationTally& tally, const std::string& caption) {
+    std::string text = Counted(tally.Points(), "point", "points");
+    if (tally.FromStationWithoutCoordinates > 0) {
+        text += ", " + std::to_string(tally.FromStationWithoutCoordinates) +
+                " from observations of a station without coordinates (0, 0, 0)";
+    }
+    text += " (" + caption;
+    if (tally.Observed > 0 || tally.NotComputed > 0) {
+        text += ": " + Counted(tally.Coordinates, "coordinate", "coordinates") + ", " +
+                std::to_string(tally.Observed) + " from observations";
+    }
+    text += ")";
+    if (tally.NotComputed > 0) {
+        text += "; " + Counted(tally.NotComputed, "observation", "observations") +
+                " not computed (line " + std::to_string(tally.FirstFailedLine) + ": " +
+                ObservationFaultText(tally.FirstFault) + ")";
+    }
+    return text;
+}
