@@ -66,10 +66,6 @@ ObservationLine StationLine(std::string_view name, std::string_view code,
     return out;
 }
 
-bool StartsWith(std::string_view line, std::string_view start) {
-    return line.substr(0, start.size()) == start;
-}
-
 // Only these records change what an SDR reader carries.
 bool IsSdrSetUp(std::string_view line) {
     if (line.size() < 4 || line[0] != '0') return false;
@@ -159,15 +155,19 @@ std::optional<NamedPoints::Coordinates> NamedPoints::Find(std::string_view name)
 
 namespace {
 
+// The record type: the text before the first comma (the whole of a line
+// without one), as ReadNikonRecord takes it.
+std::string_view NikonType(std::string_view line) { return line.substr(0, line.find(',')); }
+
 // A coordinate record "UP", "MP", "CC" or "RE": type,point,id,northing,easting,elevation,code.
-bool IsNikonCoordinateType(std::string_view line) {
-    return StartsWith(line, "UP,") || StartsWith(line, "MP,") || StartsWith(line, "CC,") ||
-           StartsWith(line, "RE,");
+bool IsNikonCoordinateType(std::string_view type) {
+    return type == "UP" || type == "MP" || type == "CC" || type == "RE";
 }
 
 // Only these records change what a Nikon reader carries.
 bool IsNikonSetUp(std::string_view line) {
-    return IsNikonCoordinateType(line) || StartsWith(line, "ST,") || StartsWith(line, "CO,");
+    const std::string_view type = NikonType(line);
+    return IsNikonCoordinateType(type) || type == "ST" || type == "CO";
 }
 
 }  // namespace
@@ -177,10 +177,10 @@ void NikonObservationReader::Advance(std::string_view line) {
 }
 
 ObservationLine NikonObservationReader::Read(std::string_view line) {
-    if (IsNikonCoordinateType(line)) {
+    if (IsNikonCoordinateType(NikonType(line))) {
         // The fields after the type: point, id, northing, easting, elevation.
         std::string_view fields[5];
-        std::string_view rest = line.substr(3);
+        std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view{};
         for (auto& field : fields) {
             const std::size_t comma = rest.find(',');
             field = rest.substr(0, comma);

@@ -118,7 +118,7 @@ SdrRecord ReadSdrRecord(std::string_view line, char decimalSeparator) {
 
 NikonRecord ReadNikonRecord(std::string_view line, char decimalSeparator) {
     CommaFields fields(line);
-    const std::string_view type = Trimmed(fields.Next());
+    const std::string_view type = fields.Next();
     if (type == "ST") {
         NikonStation station;
         station.Name = Trimmed(fields.Next());

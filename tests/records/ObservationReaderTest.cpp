@@ -128,6 +128,15 @@ TEST(ObservationReaderTest, NikonReadsTheSameFromAnyCut) {
         LinesOf(Fixture("records-nikon-observations.txt")));
 }
 
+// Lines the fuzzer found read one way by Advance and another by Read: a
+// record type with a control character before it, a type without a comma.
+TEST(ObservationReaderTest, NikonReadsOddLinesTheSameFromAnyCut) {
+    ExpectEveryCutReadsTheSame<NikonObservationReader>(
+        {"CO,Angle Units: Mils", "\x01CO,Angle Units: Gons", "MP,S1,,10,20,30,", "ST",
+         "SS,P1,1.5,10,100,100,,", "ST,S1,,,,1.5,,", "SS,P2,1.5,10,100,100,,", "UP",
+         "SS,P3,1.5,10,100,100,,"});
+}
+
 std::string Sdr(const std::string& type, std::initializer_list<std::string> fields) {
     std::string line = type;
     for (const std::string& f : fields) line += f + std::string(16 - f.size(), ' ');
