@@ -1,12 +1,11 @@
-// The observation readers over any lines: every point they compute has finite
-// values; its coordinate line, read back as "name,X,Y,Z,code," fields, gives
-// the same numbers as written, within half a unit of the third decimal of the
-// computed value; and a reader copied after advancing to any line reads the
-// rest as the reader that read every line.
+// The observation readers over any lines (SDR33, Nikon RAW, GSI): every point they compute has
+// finite values; its coordinate line, read back as "name,X,Y,Z,code," fields, gives the same
+// numbers as written, within half a unit of the third decimal of the computed value; and a reader
+// copied after advancing to any line reads the rest as the reader that read every line.
 //
-// The first byte chooses the reader (even: SDR33, odd: Nikon RAW) and the
-// decimal separator (bit 1: ","), the second the line at which the copy is
-// made; the rest are the lines.
+// The first byte chooses the reader (its value modulo 3: SDR33, Nikon RAW,
+// Leica GSI) and the decimal separator (bit 2: ","), the second the line at
+// which the copy is made; the rest are the lines.
 
 #include <cmath>
 #include <cstddef>
@@ -109,15 +108,13 @@ void Run(const std::vector<std::string_view>& lines, std::size_t cut, char sep,
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const bool nikon = (data[0] & 1) != 0;
-    const char sep = (data[0] & 2) != 0 ? ',' : '.';
+    const int format = data[0] % 3;
+    const char sep = (data[0] & 4) != 0 ? ',' : '.';
     const std::size_t cut = data[1];
     std::vector<std::string_view> lines;
     ForEachLine(input.substr(2), [&](std::string_view line) { lines.push_back(line); });
-    if (nikon) {
-        Run<NikonObservationReader>(lines, cut, sep, input);
-    } else {
-        Run<SdrObservationReader>(lines, cut, sep, input);
-    }
+    if (format == 0) Run<SdrObservationReader>(lines, cut, sep, input);
+    if (format == 1) Run<NikonObservationReader>(lines, cut, sep, input);
+    if (format == 2) Run<GsiObservationReader>(lines, cut, sep, input);
     return 0;
 }

@@ -46,6 +46,8 @@ const char* ObservationFaultText(ObservationFault fault) {
             return "unit not understood";
         case ObservationFault::OutOfRange:
             return "a value out of range";
+        case ObservationFault::MixedUnits:
+            return "metres and feet mixed";
     }
     return "";
 }

@@ -61,6 +61,7 @@ enum class ObservationFault {
     NotANumber,    // a field holds something that is not a number
     UnknownUnit,   // a unit code the program does not know
     OutOfRange,    // a value, or the point computed, is not finite
+    MixedUnits,    // a shot's lengths are partly in metres, partly in feet
 };
 
 // The operator's words for `fault`: "no distance", "no zenith angle", ...;

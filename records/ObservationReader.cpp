@@ -245,3 +245,282 @@ ObservationLine NikonObservationReader::Read(std::string_view line) {
     }
     return {};
 }
+
+namespace {
+
+// One GSI word: the word index, the unit digit (the 6th character), the sign
+// and the data.
+struct GsiWord {
+    int Index = 0;
+    char Unit = ' ';
+    bool Negative = false;
+    std::string_view Data;
+};
+
+constexpr std::size_t kMaxGsiWords = 32;
+
+// The words of a GSI line, or 0 when it is not a row of well-formed words: a
+// GSI8 word is 15 characters and a blank, a GSI16 word (a line beginning
+// "*") 23 and a blank; the last word's blank may be missing.
+std::size_t CutGsiWords(std::string_view line, GsiWord (&words)[kMaxGsiWords]) {
+    std::size_t pos = 0;
+    std::size_t dataSize = 8;
+    if (!line.empty() && line[0] == '*') {
+        pos = 1;
+        dataSize = 16;
+    }
+    const std::size_t wordSize = 7 + dataSize;
+    std::size_t count = 0;
+    while (pos < line.size()) {
+        if (count == kMaxGsiWords || line.size() - pos < wordSize) return 0;
+        const std::string_view w = line.substr(pos, wordSize);
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        if (!digit(w[0]) || !digit(w[1]) || (w[6] != '+' && w[6] != '-')) return 0;
+        if (pos + wordSize < line.size() && line[pos + wordSize] != ' ') return 0;
+        words[count++] = GsiWord{(w[0] - '0') * 10 + (w[1] - '0'), w[5], w[6] == '-', w.substr(7)};
+        pos += wordSize + 1;
+    }
+    return count;
+}
+
+// The data of a name or code word with its padding zeros dropped; "0" for
+// all zeros.
+std::string_view GsiText(std::string_view data) {
+    const std::size_t first = data.find_first_not_of('0');
+    if (first == std::string_view::npos) return data.empty() ? data : data.substr(data.size() - 1);
+    return data.substr(first);
+}
+
+// The data as a whole number; Blank for a value the instrument did not have
+// (dashes), NotANumber for anything else that is not digits.
+NumberField GsiInteger(const GsiWord& w) {
+    if (w.Data.find('-') != std::string_view::npos) return {};
+    double value = 0;
+    for (const char c : w.Data) {
+        if (c < '0' || c > '9') return {NumberField::State::NotANumber, 0};
+        value = value * 10 + (c - '0');
+    }
+    return {NumberField::State::Number, w.Negative ? -value : value};
+}
+
+// A length word: its value in its unit, or the fault.
+struct GsiLengthValue {
+    NumberField Value;
+    bool Feet = false;
+    bool UnitKnown = true;
+};
+
+GsiLengthValue GsiLength(const GsiWord& w) {
+    GsiLengthValue out;
+    out.Value = GsiInteger(w);
+    double weight = 0;
+    switch (w.Unit) {
+        case '0':
+            weight = 1e-3;
+            break;
+        case '1':
+            weight = 1e-3;
+            out.Feet = true;
+            break;
+        case '6':
+            weight = 1e-4;
+            break;
+        case '7':
+            weight = 1e-4;
+            out.Feet = true;
+            break;
+        case '8':
+            weight = 1e-5;
+            break;
+        default:
+            out.UnitKnown = false;
+    }
+    out.Value.value *= weight;
+    return out;
+}
+
+// An angle word: its value in radians, or the fault. Gon and degrees carry
+// five decimals, mil four; sexagesimal data is DDDMMSSs (tenths of seconds).
+struct GsiAngleValue {
+    NumberField Value;
+    bool UnitKnown = true;
+};
+
+GsiAngleValue GsiAngle(const GsiWord& w) {
+    GsiAngleValue out;
+    out.Value = GsiInteger(w);
+    const double n = out.Value.value;
+    switch (w.Unit) {
+        case '2':
+            out.Value.value = AngleToRadians(n / 1e5, AngleUnit::Gon);
+            break;
+        case '3':
+            out.Value.value = AngleToRadians(n / 1e5, AngleUnit::DegreesDecimal);
+            break;
+        case '4': {
+            // Whole degrees, minutes and tenths of seconds from the digits
+            // themselves, so that no minute is lost to a binary fraction.
+            const double magnitude = std::fabs(n);
+            const double degrees = std::floor(magnitude / 1e5);
+            const double minutes = std::floor((magnitude - degrees * 1e5) / 1e3);
+            const double tenths = magnitude - degrees * 1e5 - minutes * 1e3;
+            const double decimal = degrees + minutes / 60 + tenths / 36000;
+            out.Value.value = AngleToRadians(n < 0 ? -decimal : decimal, AngleUnit::DegreesDecimal);
+            break;
+        }
+        case '5':
+            out.Value.value = AngleToRadians(n / 1e4, AngleUnit::Mil);
+            break;
+        default:
+            out.UnitKnown = false;
+    }
+    return out;
+}
+
+}  // namespace
+
+void GsiObservationReader::Advance(std::string_view line) {
+    if (line.size() < 15) return;
+    Read(line);
+}
+
+ObservationLine GsiObservationReader::Read(std::string_view line) {
+    GsiWord words[kMaxGsiWords];
+    const std::size_t count = CutGsiWords(line, words);
+    if (count == 0) return {};
+    const GsiWord* byIndex[100] = {};
+    for (std::size_t i = 0; i < count; ++i) byIndex[words[i].Index] = &words[i];
+
+    if (byIndex[41]) {
+        // A code block: its code for the measurement that follows.
+        m_blockCode = std::string(GsiText(byIndex[41]->Data));
+        return {};
+    }
+    auto takeLength = [](const GsiWord* w, std::optional<Length>& into) {
+        if (!w) return;
+        const GsiLengthValue v = GsiLength(*w);
+        Length length{v.Value.value, v.Feet, ObservationFault::None};
+        if (!v.UnitKnown) {
+            length.Fault = ObservationFault::UnknownUnit;
+        } else if (v.Value.state == NumberField::State::NotANumber) {
+            length.Fault = ObservationFault::NotANumber;
+        } else if (v.Value.state == NumberField::State::Blank) {
+            into.reset();
+            return;
+        }
+        into = length;
+    };
+    takeLength(byIndex[84], m_easting);
+    takeLength(byIndex[85], m_northing);
+    takeLength(byIndex[86], m_height);
+    takeLength(byIndex[87], m_targetHeight);
+    takeLength(byIndex[88], m_instrumentHeight);
+
+    // The code of this line: word 71, or the code block before it.
+    std::string_view name = byIndex[11] ? GsiText(byIndex[11]->Data) : std::string_view{};
+    std::string_view code;
+    if (byIndex[11]) {
+        if (byIndex[71]) {
+            code = GsiText(byIndex[71]->Data);
+        } else if (!m_blockCode.empty()) {
+            m_lineCode = m_blockCode;
+            code = m_lineCode;
+        }
+        m_blockCode.clear();
+    }
+    if (byIndex[81] || byIndex[82] || byIndex[83]) return {};
+
+    const bool withoutCoordinates = !m_easting && !m_northing;
+    const bool observation =
+        byIndex[21] || byIndex[22] || byIndex[31] || byIndex[32] || byIndex[33];
+    if (!observation) {
+        if (!byIndex[84] && !byIndex[85]) return {};
+        ObservationLine out;
+        out.kind = ObservationLine::Kind::Station;
+        out.Name = name;
+        out.Code = code;
+        out.X = m_easting ? m_easting->Value : 0;
+        out.Y = m_northing ? m_northing->Value : 0;
+        out.Z = m_height ? m_height->Value : 0;
+        out.StationWithoutCoordinates = withoutCoordinates;
+        return out;
+    }
+
+    // Every length the point depends on must be a number, in one unit.
+    std::optional<bool> feet;
+    ObservationFault fault = ObservationFault::None;
+    auto use = [&](const Length& length) {
+        if (fault != ObservationFault::None) return;
+        if (length.Fault != ObservationFault::None) {
+            fault = length.Fault;
+        } else if (feet && *feet != length.Feet) {
+            fault = ObservationFault::MixedUnits;
+        } else {
+            feet = length.Feet;
+        }
+    };
+    auto lengthWord = [&](const GsiWord* w) -> std::optional<double> {
+        if (!w) return std::nullopt;
+        const GsiLengthValue v = GsiLength(*w);
+        if (!v.UnitKnown) {
+            use(Length{0, false, ObservationFault::UnknownUnit});
+            return std::nullopt;
+        }
+        if (v.Value.state == NumberField::State::NotANumber) {
+            use(Length{0, false, ObservationFault::NotANumber});
+            return std::nullopt;
+        }
+        if (v.Value.state == NumberField::State::Blank) return std::nullopt;
+        use(Length{v.Value.value, v.Feet, ObservationFault::None});
+        return v.Value.value;
+    };
+    auto angleWord = [&](const GsiWord* w) -> std::optional<double> {
+        if (!w) return std::nullopt;
+        const GsiAngleValue v = GsiAngle(*w);
+        if (fault == ObservationFault::None) {
+            if (!v.UnitKnown) fault = ObservationFault::UnknownUnit;
+            if (v.Value.state == NumberField::State::NotANumber)
+                fault = ObservationFault::NotANumber;
+        }
+        if (!v.UnitKnown || !v.Value.IsNumber()) return std::nullopt;
+        return v.Value.value;
+    };
+    const auto hz = angleWord(byIndex[21]);
+    const auto zenith = angleWord(byIndex[22]);
+    const auto slope = lengthWord(byIndex[31]);
+    const auto horizontal = lengthWord(byIndex[32]);
+    const auto difference = lengthWord(byIndex[33]);
+    for (const auto* length :
+         {&m_easting, &m_northing, &m_height, &m_instrumentHeight, &m_targetHeight}) {
+        if (*length) use(**length);
+    }
+    if (fault != ObservationFault::None) return Failed(name, code, fault);
+
+    Shot shot;
+    if (slope) {
+        if (!zenith) return Failed(name, code, ObservationFault::NoZenith);
+        shot.Distance = *slope;
+        shot.Zenith = *zenith;
+    } else if (horizontal && difference) {
+        shot.Distance = *horizontal;
+        shot.HeightDifference = *difference;
+    } else if (horizontal) {
+        // A horizontal distance alone: the height difference from the zenith angle.
+        if (!zenith) return Failed(name, code, ObservationFault::NoZenith);
+        const double s = std::sin(*zenith);
+        if (s == 0) return Failed(name, code, ObservationFault::NoDistance);
+        shot.Distance = *horizontal;
+        shot.HeightDifference = *horizontal * std::cos(*zenith) / s;
+    } else {
+        return Failed(name, code, ObservationFault::NoDistance);
+    }
+    if (!hz) return Failed(name, code, ObservationFault::NoHorizontal);
+    shot.HorizontalReading = *hz;
+    shot.TargetHeight = m_targetHeight ? m_targetHeight->Value : 0;
+    StationSetup station;
+    station.Easting = m_easting ? m_easting->Value : 0;
+    station.Northing = m_northing ? m_northing->Value : 0;
+    station.Height = m_height ? m_height->Value : 0;
+    station.InstrumentHeight = m_instrumentHeight ? m_instrumentHeight->Value : 0;
+    return Computed(station, withoutCoordinates, shot, name, code, true);
+}

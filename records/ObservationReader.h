@@ -24,7 +24,8 @@ struct ObservationLine {
         Failed,   // an observation that gave no point: Fault says why
     };
     Kind kind = Kind::None;
-    // The point's or station's name and code; views into the line.
+    // The point's or station's name and code: views into the line (a GSI
+    // code from a code block before it: into the reader, until its next Read).
     std::string_view Name, Code;
     // X and Y as the format's coordinate records give them; Z the height.
     double X = 0, Y = 0, Z = 0;
@@ -92,4 +93,33 @@ class NikonObservationReader {
     bool m_stationWithoutCoordinates = false;
     ObservationFault m_stationFault = ObservationFault::None;
     StationSetup m_station;
+};
+
+// Leica GSI (GSI8 and GSI16 lines of words): station coordinates 84/85/86
+// (easting, northing, height), instrument height 88 and target height 87
+// carried from line to line; a line with a horizontal reading 21, zenith
+// angle 22 and slope distance 31 (or horizontal distance 32 with height
+// difference 33) is an observation, named by word 11, coded by word 71 or a
+// code block (41) just before it. A line with coordinate words 81-83 is a
+// coordinate record, not an observation. Before any station words the
+// station stands at 0, 0, 0. X is the easting, Y the northing.
+class GsiObservationReader {
+  public:
+    explicit GsiObservationReader(char decimalSeparator = '.') { (void)decimalSeparator; }
+    void Advance(std::string_view line);
+    ObservationLine Read(std::string_view line);
+
+  private:
+    // A length as given, with its unit (metres or feet), or why it is none.
+    struct Length {
+        double Value = 0;
+        bool Feet = false;
+        ObservationFault Fault = ObservationFault::None;
+    };
+    std::optional<Length> m_easting, m_northing, m_height;
+    std::optional<Length> m_instrumentHeight, m_targetHeight;
+    // The code of the code block read last, for the measurement after it.
+    std::string m_blockCode;
+    // The code of the last line read when it came from a code block.
+    std::string m_lineCode;
 };

@@ -89,6 +89,30 @@ const std::vector<std::string> kNikonExpected = {
     "P6 2010.0000 950.0000 100.3000 KERB",
 };
 
+// The same points from the GSI dump (gon, no orientation: the readings are
+// azimuths, 100 gon more than the SDR dump's), with P4 coded by a code block
+// and by word 71, P5 in degrees DDDMMSSs and a distance in tenths of a mm;
+// S2 and P6 in GSI16, and P7 by horizontal distance 20 and height
+// difference -1: N 970, H 100 + 1.6 - 1.0 - 1.3 = 99.3. The coordinate line
+// of point 9 is no observation.
+const std::vector<std::string> kGsiExpected = {
+    "station 1000 2000.0000 1000.0000 100.0000",
+    "1 2100.0000 1000.0000 99.7000 ",
+    "2 2000.0000 950.0000 99.7000 ",
+    "3 2000.0000 1141.4214 241.1214 ",
+    "4 2050.0000 950.0000 29.4893 7",
+    "4 2050.0000 950.0000 29.4893 WALL",
+    "5 2017.6777 1017.6777 100.2000 ",
+    "station S2 2000.0000 950.0000 100.0000",
+    "P6 2010.0000 950.0000 100.3000 KERB",
+    "P7 2000.0000 970.0000 99.3000 ",
+};
+
+TEST(ObservationReaderTest, GsiDumpGivesTheHandWorkedPoints) {
+    const auto lines = LinesOf(Fixture("records-gsi-observations.txt"));
+    EXPECT_EQ(ReadAll(GsiObservationReader(), lines), kGsiExpected);
+}
+
 TEST(ObservationReaderTest, SdrDumpGivesTheHandWorkedPoints) {
     const auto lines = LinesOf(Fixture("records-sdr-observations.txt"));
     EXPECT_EQ(ReadAll(SdrObservationReader('.'), lines), kSdrExpected);
@@ -123,6 +147,11 @@ TEST(ObservationReaderTest, SdrReadsTheSameFromAnyCut) {
         LinesOf(Fixture("records-sdr-observations.txt")));
 }
 
+TEST(ObservationReaderTest, GsiReadsTheSameFromAnyCut) {
+    ExpectEveryCutReadsTheSame<GsiObservationReader>(
+        LinesOf(Fixture("records-gsi-observations.txt")));
+}
+
 TEST(ObservationReaderTest, NikonReadsTheSameFromAnyCut) {
     ExpectEveryCutReadsTheSame<NikonObservationReader>(
         LinesOf(Fixture("records-nikon-observations.txt")));
@@ -143,9 +172,11 @@ std::string Sdr(const std::string& type, std::initializer_list<std::string> fiel
     return line;
 }
 
+enum class Format { Sdr, Nikon, Gsi };
+
 struct DumpCase {
     const char* label;
-    bool nikon;
+    Format format;
     std::vector<std::string> lines;
     std::vector<std::string> expected;
 };
@@ -158,72 +189,122 @@ const std::string kStation = Sdr("02TP", {"S1", "1000", "2000", "100", "1.5"});
 std::vector<DumpCase> BadCases() {
     return {
         {"SdrBeforeAnyStation",
-         false,
+         Format::Sdr,
          {kGonHeader, Sdr("09F1", {"S1", "P1", "10", "100", "0"})},
          {"failed P1: no station"}},
         {"SdrZeroDistance",
-         false,
+         Format::Sdr,
          {kGonHeader, kStation, Sdr("09F1", {"S1", "P1", "0.000", "100", "0"})},
          {"station S1 1000.0000 2000.0000 100.0000", "failed P1: no distance"}},
         {"SdrMissingDistance",
-         false,
+         Format::Sdr,
          {kGonHeader, kStation, Sdr("09F1", {"S1", "P1", "", "100", "0"})},
          {"station S1 1000.0000 2000.0000 100.0000", "failed P1: no distance"}},
         {"SdrMissingAngle",
-         false,
+         Format::Sdr,
          {kGonHeader, kStation, Sdr("09F1", {"S1", "P1", "10", "", "0"})},
          {"station S1 1000.0000 2000.0000 100.0000", "failed P1: no zenith angle"}},
         {"SdrMissingReading",
-         false,
+         Format::Sdr,
          {kGonHeader, kStation, Sdr("09F1", {"S1", "P1", "10", "100"})},
          {"station S1 1000.0000 2000.0000 100.0000", "failed P1: no horizontal reading"}},
         {"SdrBadNumber",
-         false,
+         Format::Sdr,
          {kGonHeader, kStation, Sdr("09F1", {"S1", "P1", "10m", "100", "0"})},
          {"station S1 1000.0000 2000.0000 100.0000", "failed P1: a field is not a number"}},
         {"SdrUnknownAngleUnit",
-         false,
+         Format::Sdr,
          {"00NMSDR33 V04-01.00 000015-Dec-26 09:15 311111", kStation,
           Sdr("09F1", {"S1", "P1", "10", "100", "0"})},
          {"station S1 1000.0000 2000.0000 100.0000", "failed P1: unit not understood"}},
         // Blank station coordinates: 0, 0, 0 and the readings as azimuths.
         {"SdrStationWithoutCoordinates",
-         false,
+         Format::Sdr,
          {kGonHeader, Sdr("02TP", {"S9", "", "", "", "1.5"}),
           Sdr("09F1", {"S9", "P1", "10", "100", "100"})},
          {"station S9 0.0000 0.0000 0.0000 (0,0,0)", "P1 0.0000 10.0000 1.5000  (0,0,0)"}},
         // Easting first: the station's first coordinate is its easting, and so
         // is the point's X. Hz 0 gon (north), SD 10.
         {"SdrEastingFirst",
-         false,
+         Format::Sdr,
          {"00NMSDR33 V04-01.00 000015-Dec-26 09:15 221121", kStation,
           Sdr("09F1", {"S1", "P1", "10", "100", "0"})},
          {"station S1 1000.0000 2000.0000 100.0000", "P1 1000.0000 2010.0000 101.5000 "}},
         // No header: degrees, DDD.MMSS. Hz 90.0000 is east.
         {"SdrNoHeaderDegrees",
-         false,
+         Format::Sdr,
          {kStation, Sdr("09F1", {"S1", "P1", "10", "90.0000", "90.0000"})},
          {"station S1 1000.0000 2000.0000 100.0000", "P1 1000.0000 2010.0000 101.5000 "}},
-        {"NikonBeforeAnyStation", true, {"SS,P1,1.2,10,0,90,,"}, {"failed P1: no station"}},
+        {"NikonBeforeAnyStation",
+         Format::Nikon,
+         {"SS,P1,1.2,10,0,90,,"},
+         {"failed P1: no station"}},
         {"NikonZeroDistance",
-         true,
+         Format::Nikon,
          {"ST,S1,,,,1.5,,", "SS,P1,1.2,0,0,90,,"},
          {"station S1 0.0000 0.0000 0.0000 (0,0,0)", "failed P1: no distance"}},
         {"NikonMissingAngle",
-         true,
+         Format::Nikon,
          {"ST,S1,,,,1.5,,", "SS,P1,1.2,10,0,,,"},
          {"station S1 0.0000 0.0000 0.0000 (0,0,0)", "failed P1: no zenith angle"}},
         {"NikonUnknownAngleUnit",
-         true,
+         Format::Nikon,
          {"CO,Angle Units: Radians", "ST,S1,,,,1.5,,", "SS,P1,1.2,10,0,90,,"},
          {"station S1 0.0000 0.0000 0.0000 (0,0,0)", "failed P1: unit not understood"}},
         // A station without a coordinate record: 0, 0, 0; Hz 90 deg is east.
         {"NikonStationWithoutCoordinates",
-         true,
+         Format::Nikon,
          {"ST,S1,,,,1.5,,", "SS,P1,1.2,10,90.0000,90.0000,,"},
          {"station S1 0.0000 0.0000 0.0000 (0,0,0)", "P1 10.0000 0.0000 0.3000  (0,0,0)"}},
+        // GSI: before any station words the station is 0, 0, 0.
+        {"GsiStationWithoutCoordinates",
+         Format::Gsi,
+         {"110001+00000001 21.102+10000000 22.102+10000000 31..00+00010000 "},
+         {"1 10.0000 0.0000 0.0000  (0,0,0)"}},
+        {"GsiNoDistance",
+         Format::Gsi,
+         {"110001+00000001 21.102+10000000 22.102+10000000 "},
+         {"failed 1: no distance"}},
+        // Dashes: a value the instrument did not have.
+        {"GsiDashedDistance",
+         Format::Gsi,
+         {"110001+00000001 21.102+10000000 22.102+10000000 31..00+0000---- "},
+         {"failed 1: no distance"}},
+        {"GsiZeroDistance",
+         Format::Gsi,
+         {"110001+00000001 21.102+10000000 22.102+10000000 31..00+00000000 "},
+         {"failed 1: no distance"}},
+        {"GsiMissingAngle",
+         Format::Gsi,
+         {"110001+00000001 21.102+10000000 31..00+00010000 "},
+         {"failed 1: no zenith angle"}},
+        {"GsiMissingReading",
+         Format::Gsi,
+         {"110001+00000001 22.102+10000000 31..00+00010000 "},
+         {"failed 1: no horizontal reading"}},
+        {"GsiUnknownAngleUnit",
+         Format::Gsi,
+         {"110001+00000001 21.109+10000000 22.102+10000000 31..00+00010000 "},
+         {"failed 1: unit not understood"}},
+        {"GsiUnknownLengthUnit",
+         Format::Gsi,
+         {"110001+00000001 21.102+10000000 22.102+10000000 31..09+00010000 "},
+         {"failed 1: unit not understood"}},
+        {"GsiFeetAndMetres",
+         Format::Gsi,
+         {"87..10+00001500 ", "110001+00000001 21.102+10000000 22.102+10000000 31..01+00010000 "},
+         {"failed 1: metres and feet mixed"}},
+        // Feet throughout stay feet; mil: 1600 mil (east), 4 decimals.
+        {"GsiFeetAndMil",
+         Format::Gsi,
+         {"87..11+00001500 ", "110001+00000001 21.105+16000000 22.105+16000000 31..01+00010000 "},
+         {"1 10.0000 0.0000 -1.5000  (0,0,0)"}},
+        {"GsiBadDigits",
+         Format::Gsi,
+         {"110001+00000001 21.102+1000x000 22.102+10000000 31..00+00010000 "},
+         {"failed 1: a field is not a number"}},
         {"NikonGons",
-         true,
+         Format::Nikon,
          {"CO,Angle Units: Gons", "MP,S1,,10,20,30,", "ST,S1,,,,1.5,,", "SS,P1,1.5,10,100,100,,"},
          {"station S1 20.0000 10.0000 30.0000", "P1 30.0000 10.0000 30.0000 "}},
     };
@@ -233,8 +314,9 @@ class ObservationBadCases : public testing::TestWithParam<DumpCase> {};
 
 TEST_P(ObservationBadCases, GiveWhatTheyCan) {
     const DumpCase& c = GetParam();
-    const auto got = c.nikon ? ReadAll(NikonObservationReader('.'), c.lines)
-                             : ReadAll(SdrObservationReader('.'), c.lines);
+    const auto got = c.format == Format::Nikon ? ReadAll(NikonObservationReader('.'), c.lines)
+                     : c.format == Format::Gsi ? ReadAll(GsiObservationReader('.'), c.lines)
+                                               : ReadAll(SdrObservationReader('.'), c.lines);
     EXPECT_EQ(got, c.expected);
 }
 
