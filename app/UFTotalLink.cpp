@@ -18,6 +18,7 @@
 
 #include "CodePage.h"
 #include "FileCommands.h"
+#include "Instruments.h"
 #include "LinkProgress.h"
 #include "MapView.h"
 #include "NumberText.h"
@@ -31,6 +32,8 @@
 namespace {
 
 constexpr int kStatusDelayMs = 250;
+// Each row of the instrument group after its first.
+constexpr int kInstrumentRowHeight = 17;
 
 // "1 line", "2 lines".
 QString CountText(std::size_t count, const QString& noun) {
@@ -130,7 +133,6 @@ void TFTotalLink::BuildCommandPanel() {
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
-    Panel1->setFixedHeight(177);
 
     Button1 = MakeButton(Panel1, QStringLiteral("Start"), 3, 8, 168, 23);
     Button1->setStatusTip(QStringLiteral("آماده دريافت"));
@@ -149,11 +151,14 @@ void TFTotalLink::BuildCommandPanel() {
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setGeometry(174, 5, 102, 21);
     QStringList instruments;
-    for (auto kind : {InstrumentKind::Sokkia, InstrumentKind::PentaxCsv, InstrumentKind::ZeissR4,
-                      InstrumentKind::Leica})
-        instruments << QString::fromLatin1(InstrumentCaption(kind));
-    RadioGrInstrument = new TRadioGroup(QStringLiteral("Instrument"), instruments, 4, Panel1);
-    RadioGrInstrument->setGeometry(3, 139, 374, 37);
+    for (const Instrument& instrument : Instruments())
+        instruments << QString::fromLatin1(instrument.Caption);
+    // Four to a row, filled row by row: the first four keep their places and
+    // each further instrument adds a row below them.
+    RadioGrInstrument = new TRadioGroup(QStringLiteral("Instrument"), instruments, 4, Panel1,
+                                        TRadioGroup::Fill::RowsFirst);
+    const int instrumentRows = (RadioGrInstrument->Count() + 3) / 4;
+    RadioGrInstrument->setGeometry(3, 139, 374, 37 + (instrumentRows - 1) * kInstrumentRowHeight);
     RadioGrInstrument->SetItemIndex(0);
     Button6 = MakeButton(Panel1, QStringLiteral("Save Ang File"), 3, 85, 168, 27);
     Button5 = MakeButton(Panel1, QStringLiteral("Read Autocogo file"), 184, 120, 97, 25);
@@ -169,6 +174,7 @@ void TFTotalLink::BuildCommandPanel() {
     // The panel never gets narrower than its controls reach, so that the
     // advertisement panel never covers them.
     Panel1->setMinimumWidth(kCommandPanelWidth);
+    Panel1->setFixedHeight(RadioGrInstrument->geometry().bottom() + 2);
 
     connect(Button1, &QPushButton::clicked, this, &TFTotalLink::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFTotalLink::Button2Click);

@@ -57,6 +57,9 @@ int RunPorts(const std::vector<std::string>& words);
 // The map of the points as an SVG drawing. File: CliPlot.cpp.
 int RunPlot(const std::vector<std::string>& words);
 
+// The help's line of --instrument: the words of the instrument table.
+std::string InstrumentOptionHelp();
+
 // "--instrument KIND" (default sokkia) and "--decimal-separator C" (default
 // the locale settings'); each throws CliUsageError for a value it cannot use.
 InstrumentKind CliInstrument(const CliArgs& args);

@@ -27,13 +27,9 @@ const char kCommonOptions[] =
     "INPUT and OUTPUT may be \"-\" for standard input and output. An OUTPUT file is\n"
     "replaced only when it has been written whole.\n";
 
-const char kInstrumentOption[] =
-    "  --instrument KIND       sokkia (0), pentax (1), zeiss (2) or leica (3);\n"
-    "                          default sokkia\n";
-
 bool PrintHelp(const CliArgs& args, const char* usage, const char* text, bool instrument) {
     return PrintCommandHelp(args, usage, text,
-                            std::string(instrument ? kInstrumentOption : "") + kCommonOptions);
+                            (instrument ? InstrumentOptionHelp() : std::string()) + kCommonOptions);
 }
 
 // Runs `write(path)` on OUTPUT, or for "-" on a file in a private temporary

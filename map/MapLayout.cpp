@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Instruments.h"
 #include "NumberText.h"
 
 namespace {

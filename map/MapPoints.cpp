@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Instruments.h"
 #include "NumberText.h"
 #include "PointList.h"
 

@@ -1,24 +1,28 @@
 #include "PointList.h"
 
-#include <utility>
-
-#include "InstrumentLine.h"
-#include "TextLines.h"
+#include "Instruments.h"
+#include "ReadInBlocks.h"
 
 std::vector<PointRecord> ReadPoints(std::string_view text, InstrumentKind kind,
                                     char decimalSeparator) {
     std::vector<PointRecord> points;
-    ForEachLine(text, [&](std::string_view line) {
-        if (auto point = ParseInstrumentLine(line, kind, decimalSeparator))
-            points.push_back(std::move(*point));
+    const auto reader = MakeLineReader(kind, decimalSeparator);
+    ForEachPoint(text, *reader, [&](const LinePoint& point) {
+        PointRecord record;
+        if (!PointValues(point, decimalSeparator, record.X, record.Y, record.Z)) return;
+        record.Name = point.Name;
+        record.Code = point.Code;
+        points.push_back(std::move(record));
     });
     return points;
 }
 
 std::size_t CountPoints(std::string_view text, InstrumentKind kind, char decimalSeparator) {
     std::size_t count = 0;
-    ForEachLine(text, [&](std::string_view line) {
-        if (ParseInstrumentLine(line, kind, decimalSeparator)) ++count;
+    const auto reader = MakeLineReader(kind, decimalSeparator);
+    ForEachPoint(text, *reader, [&](const LinePoint& point) {
+        Real x, y, z;
+        if (PointValues(point, decimalSeparator, x, y, z)) ++count;
     });
     return count;
 }

@@ -7,9 +7,11 @@
 
 #include "PointRecord.h"
 
-// The points that the lines of `text` hold under `kind`, in order, each read by
-// ParseInstrumentLine; lines without one are skipped. Lines are split at CR LF,
-// CR or LF, as ForEachLine splits them.
+// The points that the lines of `text` hold under `kind`, in order, read by the
+// instrument's reader from the first line to the last (a line may depend on
+// those before it); points whose number texts are not numbers are left out.
+// Lines are split at CR LF, CR or LF, as ForEachLine splits them. None for a
+// kind outside the instrument table.
 std::vector<PointRecord> ReadPoints(std::string_view text, InstrumentKind kind,
                                     char decimalSeparator);
 
