@@ -125,6 +125,7 @@ std::optional<PointNumbers> ReadPointNumbers(const PointFields& fields,
 }
 
 bool PointValues(const LinePoint& point, char decimalSeparator, Real& x, Real& y, Real& z) {
+    if (point.Origin == PointOrigin::Station) return false;
     if (!point.FromText) {
         x = point.X;
         y = point.Y;

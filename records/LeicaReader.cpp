@@ -5,54 +5,6 @@
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Data without its padding zeros; all zeros give "0".
-std::string_view Unpadded(std::string_view data) {
-    std::size_t first = 0;
-    while (first + 1 < data.size() && data[first] == '0') ++first;
-    return data.substr(first);
-}
-
-struct GsiWord {
-    std::string_view index, info, data;
-    char sign = '+';
-};
-
-// Cuts the words of a GSI line; false where one is not well formed. `words`
-// is called for each word.
-template <class Fn>
-bool ForEachGsiWord(std::string_view line, Fn&& word) {
-    std::size_t dataSize = 8;
-    std::size_t at = 0;
-    if (!line.empty() && line[0] == '*') {
-        dataSize = 16;
-        at = 1;
-    }
-    const std::size_t wordSize = 7 + dataSize;
-    // Blanks after the last word are no word.
-    std::size_t end = line.size();
-    while (end > at && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-    if (at >= end) return false;
-    while (at < end) {
-        if (end - at < wordSize) return false;  // cut short
-        const std::string_view w = line.substr(at, wordSize);
-        if (!IsDigit(w[0]) || !IsDigit(w[1])) return false;
-        for (std::size_t i = 2; i < 6; ++i)
-            if (!IsDigit(w[i]) && w[i] != '.') return false;
-        if (w[6] != '+' && w[6] != '-') return false;
-        for (std::size_t i = 7; i < wordSize; ++i)
-            if (static_cast<unsigned char>(w[i]) <= 32) return false;
-        at += wordSize;
-        if (at < end) {
-            if (line[at] != ' ') return false;  // a missing blank
-            ++at;
-        }
-        if (!word(GsiWord{w.substr(0, 2), w.substr(2, 4), w.substr(7), w[6]})) return false;
-    }
-    return true;
-}
-
 // The exact decimal text of a coordinate word; false for a unit that is no
 // length or data that is not all digits (dashes: a value not measured).
 bool CoordinateText(const GsiWord& word, char decimalSeparator, std::string& text) {

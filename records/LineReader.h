@@ -49,6 +49,9 @@ struct LinePoint {
     const char* Column16[3] = {nullptr, nullptr, nullptr};
     Real X = 0, Y = 0, Z = 0;  // when !FromText
     PointOrigin Origin = PointOrigin::Coordinate;
+    // An observed point of a station that had no coordinates: it stood at
+    // 0, 0, 0 and took its readings as azimuths.
+    bool StationWithoutCoordinates = false;
 };
 
 class LineReader {
@@ -73,7 +76,13 @@ class LineReader {
     // not of the format, or not well formed, gives none: Read does not throw
     // for what a line holds, only where memory runs out.
     virtual void Read(std::string_view line, std::vector<LinePoint>& points) = 0;
+
+    // Why the line read last gave no point though it was an observation
+    // ("no distance", "no station"); nullptr for any other line.
+    virtual const char* NotComputed() const noexcept { return nullptr; }
 };
 
-// A point's values from its texts; false where one is not a number.
+// A point's values from its texts; false where one is not a number, and for
+// a station (Origin Station), whose place only the map shows: no file, count
+// or single-line read takes it as a point.
 bool PointValues(const LinePoint& point, char decimalSeparator, Real& x, Real& y, Real& z);
