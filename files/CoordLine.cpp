@@ -26,6 +26,14 @@ char* PutFromTexts(char* w, const LinePoint& point, char decimalSeparator) {
 
 }  // namespace
 
+void AppendCoordinate(std::string& out, const LinePoint& point, Real value, char decimalSeparator) {
+    if (point.Origin == PointOrigin::Coordinate) {
+        AppendFixed(out, value, kDecimals, decimalSeparator);
+    } else {
+        AppendFixedFromDouble(out, static_cast<double>(value), kDecimals, decimalSeparator);
+    }
+}
+
 bool AppendCoordLine(ByteBuffer& out, const LinePoint& point, char decimalSeparator) {
     if (point.FromText) {
         char* w = out.Room(point.Name.size() + point.XText.size() + point.YText.size() +
@@ -38,14 +46,15 @@ bool AppendCoordLine(ByteBuffer& out, const LinePoint& point, char decimalSepara
             return true;
         }
     }
-    // The general path: the values, rounded from their decimal form.
+    // The general path: the values, rounded from their decimal form, or once
+    // from the double they were computed in.
     Real values[3];
     if (!PointValues(point, decimalSeparator, values[0], values[1], values[2])) return false;
     thread_local std::string line;
     line.assign(point.Name);
     for (const Real value : values) {
         line += ',';
-        AppendFixed(line, value, kDecimals, decimalSeparator);
+        AppendCoordinate(line, point, value, decimalSeparator);
     }
     line += ',';
     line += point.Code;

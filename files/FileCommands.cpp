@@ -65,7 +65,7 @@ void DxfPoints(LineReader& reader, std::string_view lines, char decimalSeparator
         // written from the height's own text where the fast path takes it.
         height.clear();
         if (!point.FromText || !AppendFixedFromText(height, point.ZText, 3, decimalSeparator))
-            AppendFixed(height, z, 3, decimalSeparator);
+            AppendCoordinate(height, point, z, decimalSeparator);
         AddDxfPoint(dxf, point.Name, x, y, z, height, point.Code);
     });
 }

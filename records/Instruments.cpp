@@ -3,15 +3,16 @@
 #include "InstrumentLine.h"
 #include "LeicaReader.h"
 #include "NikonRawReader.h"
+#include "ObservationReader.h"
 
 namespace {
 
 constexpr Instrument kInstruments[] = {
-    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaReader, false},
+    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaObservingReader, false},
     {InstrumentKind::PentaxCsv, "Pentax CSV", "pentax", MakePentaxCsvReader, true},
     {InstrumentKind::ZeissR4, "Zeiss R4", "zeiss", MakeZeissR4Reader, false},
-    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaReader, false},
-    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonRawReader, false},
+    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaObservingReader, false},
+    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonObservingReader, false},
 };
 
 // What a value outside the table reads: nothing.

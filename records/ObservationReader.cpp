@@ -3,6 +3,9 @@
 #include <cmath>
 #include <variant>
 
+#include "InstrumentLine.h"
+#include "LeicaReader.h"
+#include "NikonRawReader.h"
 #include "ObservationRecords.h"
 #include "TextLines.h"
 
@@ -73,6 +76,10 @@ bool IsSdrSetUp(std::string_view line) {
 }
 
 }  // namespace
+
+bool SdrObservationReader::MayChangeState(std::string_view line) noexcept {
+    return IsSdrSetUp(line);
+}
 
 void SdrObservationReader::Advance(std::string_view line) {
     if (IsSdrSetUp(line)) Read(line);
@@ -172,6 +179,10 @@ bool IsNikonSetUp(std::string_view line) {
 
 }  // namespace
 
+bool NikonObservationReader::MayChangeState(std::string_view line) noexcept {
+    return IsNikonSetUp(line);
+}
+
 void NikonObservationReader::Advance(std::string_view line) {
     if (IsNikonSetUp(line)) Read(line);
 }
@@ -248,59 +259,19 @@ ObservationLine NikonObservationReader::Read(std::string_view line) {
 
 namespace {
 
-// One GSI word: the word index, the unit digit (the 6th character), the sign
-// and the data.
-struct GsiWord {
-    int Index = 0;
-    char Unit = ' ';
-    bool Negative = false;
-    std::string_view Data;
-};
-
-constexpr std::size_t kMaxGsiWords = 32;
-
-// The words of a GSI line, or 0 when it is not a row of well-formed words: a
-// GSI8 word is 15 characters and a blank, a GSI16 word (a line beginning
-// "*") 23 and a blank; the last word's blank may be missing.
-std::size_t CutGsiWords(std::string_view line, GsiWord (&words)[kMaxGsiWords]) {
-    std::size_t pos = 0;
-    std::size_t dataSize = 8;
-    if (!line.empty() && line[0] == '*') {
-        pos = 1;
-        dataSize = 16;
-    }
-    const std::size_t wordSize = 7 + dataSize;
-    std::size_t count = 0;
-    while (pos < line.size()) {
-        if (count == kMaxGsiWords || line.size() - pos < wordSize) return 0;
-        const std::string_view w = line.substr(pos, wordSize);
-        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-        if (!digit(w[0]) || !digit(w[1]) || (w[6] != '+' && w[6] != '-')) return 0;
-        if (pos + wordSize < line.size() && line[pos + wordSize] != ' ') return 0;
-        words[count++] = GsiWord{(w[0] - '0') * 10 + (w[1] - '0'), w[5], w[6] == '-', w.substr(7)};
-        pos += wordSize + 1;
-    }
-    return count;
-}
-
-// The data of a name or code word with its padding zeros dropped; "0" for
-// all zeros.
-std::string_view GsiText(std::string_view data) {
-    const std::size_t first = data.find_first_not_of('0');
-    if (first == std::string_view::npos) return data.empty() ? data : data.substr(data.size() - 1);
-    return data.substr(first);
-}
+// The word index as a number.
+int WordIndex(const GsiWord& w) { return (w.index[0] - '0') * 10 + (w.index[1] - '0'); }
 
 // The data as a whole number; Blank for a value the instrument did not have
 // (dashes), NotANumber for anything else that is not digits.
 NumberField GsiInteger(const GsiWord& w) {
-    if (w.Data.find('-') != std::string_view::npos) return {};
+    if (w.data.find('-') != std::string_view::npos) return {};
     double value = 0;
-    for (const char c : w.Data) {
+    for (const char c : w.data) {
         if (c < '0' || c > '9') return {NumberField::State::NotANumber, 0};
         value = value * 10 + (c - '0');
     }
-    return {NumberField::State::Number, w.Negative ? -value : value};
+    return {NumberField::State::Number, w.sign == '-' ? -value : value};
 }
 
 // A length word: its value in its unit, or the fault.
@@ -314,7 +285,7 @@ GsiLengthValue GsiLength(const GsiWord& w) {
     GsiLengthValue out;
     out.Value = GsiInteger(w);
     double weight = 0;
-    switch (w.Unit) {
+    switch (w.info[3]) {
         case '0':
             weight = 1e-3;
             break;
@@ -350,7 +321,7 @@ GsiAngleValue GsiAngle(const GsiWord& w) {
     GsiAngleValue out;
     out.Value = GsiInteger(w);
     const double n = out.Value.value;
-    switch (w.Unit) {
+    switch (w.info[3]) {
         case '2':
             out.Value.value = AngleToRadians(n / 1e5, AngleUnit::Gon);
             break;
@@ -379,23 +350,41 @@ GsiAngleValue GsiAngle(const GsiWord& w) {
 
 }  // namespace
 
+bool GsiObservationReader::MayChangeState(std::string_view line) noexcept {
+    std::size_t at = 0;
+    std::size_t wordSize = 16;
+    if (!line.empty() && line[0] == '*') {
+        at = 1;
+        wordSize = 24;
+    }
+    for (; at + 1 < line.size(); at += wordSize) {
+        const char tens = line[at], units = line[at + 1];
+        if ((tens == '4' && units == '1') || (tens == '8' && units >= '4' && units <= '8'))
+            return true;
+    }
+    return false;
+}
+
 void GsiObservationReader::Advance(std::string_view line) {
-    if (line.size() < 15) return;
-    Read(line);
+    if (MayChangeState(line)) Read(line);
 }
 
 ObservationLine GsiObservationReader::Read(std::string_view line) {
-    GsiWord words[kMaxGsiWords];
-    const std::size_t count = CutGsiWords(line, words);
-    if (count == 0) return {};
-    const GsiWord* byIndex[100] = {};
-    for (std::size_t i = 0; i < count; ++i) byIndex[words[i].Index] = &words[i];
-
-    if (byIndex[41]) {
-        // A code block: its code for the measurement that follows.
-        m_blockCode = std::string(GsiText(byIndex[41]->Data));
+    if (auto code = GsiCodeBlock(line)) {
+        // A code block: its code for the measurements that follow.
+        m_blockCode = std::move(*code);
         return {};
     }
+    GsiWord words[100];
+    const GsiWord* byIndex[100] = {};
+    const bool formed = ForEachGsiWord(line, [&](const GsiWord& w) {
+        const int index = WordIndex(w);
+        words[index] = w;
+        byIndex[index] = &words[index];
+        return true;
+    });
+    if (!formed) return {};
+
     auto takeLength = [](const GsiWord* w, std::optional<Length>& into) {
         if (!w) return;
         const GsiLengthValue v = GsiLength(*w);
@@ -416,18 +405,10 @@ ObservationLine GsiObservationReader::Read(std::string_view line) {
     takeLength(byIndex[87], m_targetHeight);
     takeLength(byIndex[88], m_instrumentHeight);
 
-    // The code of this line: word 71, or the code block before it.
-    std::string_view name = byIndex[11] ? GsiText(byIndex[11]->Data) : std::string_view{};
-    std::string_view code;
-    if (byIndex[11]) {
-        if (byIndex[71]) {
-            code = GsiText(byIndex[71]->Data);
-        } else if (!m_blockCode.empty()) {
-            m_lineCode = m_blockCode;
-            code = m_lineCode;
-        }
-        m_blockCode.clear();
-    }
+    // The code of this line: word 71, or the last code block's.
+    const std::string_view name = byIndex[11] ? Unpadded(byIndex[11]->data) : std::string_view{};
+    const std::string_view code =
+        byIndex[71] ? Unpadded(byIndex[71]->data) : std::string_view(m_blockCode);
     if (byIndex[81] || byIndex[82] || byIndex[83]) return {};
 
     const bool withoutCoordinates = !m_easting && !m_northing;
@@ -523,4 +504,81 @@ ObservationLine GsiObservationReader::Read(std::string_view line) {
     station.Height = m_height ? m_height->Value : 0;
     station.InstrumentHeight = m_instrumentHeight ? m_instrumentHeight->Value : 0;
     return Computed(station, withoutCoordinates, shot, name, code, true);
+}
+
+namespace {
+
+// An instrument's coordinate reader with the observations of its format read
+// beside it: a line gives the coordinate reader's points, then what the
+// observations make of it.
+template <class Observations>
+class ObservingReader final : public LineReader {
+  public:
+    ObservingReader(std::unique_ptr<LineReader> coordinates, char decimalSeparator)
+        : m_coordinates(std::move(coordinates)), m_observations(decimalSeparator) {}
+    ObservingReader(const ObservingReader& other)
+        : m_coordinates(other.m_coordinates->Clone()), m_observations(other.m_observations) {}
+
+    std::unique_ptr<LineReader> Clone() const override {
+        return std::make_unique<ObservingReader>(*this);
+    }
+    bool CarriesState() const override { return true; }
+    bool MayChangeState(std::string_view line) const noexcept override {
+        return Observations::MayChangeState(line) || m_coordinates->MayChangeState(line);
+    }
+    void Advance(std::string_view line) override {
+        if (m_coordinates->MayChangeState(line)) m_coordinates->Advance(line);
+        if (Observations::MayChangeState(line)) m_observations.Advance(line);
+    }
+    void Read(std::string_view line, std::vector<LinePoint>& points) override {
+        m_notComputed = nullptr;
+        const std::size_t before = points.size();
+        m_coordinates->Read(line, points);
+        // A coordinate record is no observation; only its set-up words count.
+        if (points.size() > before && !Observations::MayChangeState(line)) return;
+        const ObservationLine got = m_observations.Read(line);
+        switch (got.kind) {
+            case ObservationLine::Kind::None:
+                return;
+            case ObservationLine::Kind::Failed:
+                m_notComputed = ObservationFaultText(got.Fault);
+                return;
+            case ObservationLine::Kind::Station:
+            case ObservationLine::Kind::Point:
+                break;
+        }
+        LinePoint& point = points.emplace_back();
+        point.Name = got.Name;
+        point.Code = got.Code;
+        point.FromText = false;
+        point.X = got.X;
+        point.Y = got.Y;
+        point.Z = got.Z;
+        point.Origin = got.kind == ObservationLine::Kind::Station ? PointOrigin::Station
+                                                                  : PointOrigin::Observed;
+        point.StationWithoutCoordinates = got.StationWithoutCoordinates;
+    }
+    const char* NotComputed() const noexcept override { return m_notComputed; }
+
+  private:
+    std::unique_ptr<LineReader> m_coordinates;
+    Observations m_observations;
+    const char* m_notComputed = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<LineReader> MakeSokkiaObservingReader(char decimalSeparator) {
+    return std::make_unique<ObservingReader<SdrObservationReader>>(
+        MakeSokkiaReader(decimalSeparator), decimalSeparator);
+}
+
+std::unique_ptr<LineReader> MakeLeicaObservingReader(char decimalSeparator) {
+    return std::make_unique<ObservingReader<GsiObservationReader>>(
+        MakeLeicaReader(decimalSeparator), decimalSeparator);
+}
+
+std::unique_ptr<LineReader> MakeNikonObservingReader(char decimalSeparator) {
+    return std::make_unique<ObservingReader<NikonObservationReader>>(
+        MakeNikonRawReader(decimalSeparator), decimalSeparator);
 }

@@ -34,12 +34,24 @@ struct ObservationLine {
     ObservationFault Fault = ObservationFault::None;
 };
 
+class LineReader;
+
+// The readers of the instrument table for the formats with observations:
+// the coordinate records as `coordinates` reads them, and the set-ups and
+// observations of the format, in the order of the lines.
+std::unique_ptr<LineReader> MakeSokkiaObservingReader(char decimalSeparator);
+std::unique_ptr<LineReader> MakeLeicaObservingReader(char decimalSeparator);
+std::unique_ptr<LineReader> MakeNikonObservingReader(char decimalSeparator);
+
 // Sokkia SDR33: "00NM" header units, "02" stations, "03" target heights,
 // "07" backsights, "09" observations. Computed points are written in the
 // header's coordinate order, as the dump's "08" records.
 class SdrObservationReader {
   public:
     explicit SdrObservationReader(char decimalSeparator) : m_separator(decimalSeparator) {}
+    // Whether `line` may be a set-up record (header, station, target height,
+    // backsight): the lines Advance takes.
+    static bool MayChangeState(std::string_view line) noexcept;
     // Takes a set-up record into the reader; any other line costs a look at
     // its first characters.
     void Advance(std::string_view line);
@@ -79,14 +91,17 @@ class NamedPoints {
 // Y the northing, as the coordinate records give them.
 class NikonObservationReader {
   public:
-    explicit NikonObservationReader(char decimalSeparator) : m_separator(decimalSeparator) {}
+    // Numbers are written with "." whatever the locale: "," separates fields.
+    explicit NikonObservationReader(char decimalSeparator = '.') { (void)decimalSeparator; }
+    // Whether `line` is a coordinate, station or comment record.
+    static bool MayChangeState(std::string_view line) noexcept;
     void Advance(std::string_view line);
     ObservationLine Read(std::string_view line);
 
   private:
     ObservationLine TakeStation(std::string_view line);
 
-    char m_separator;
+    static constexpr char m_separator = '.';
     std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
     NamedPoints m_points;
     bool m_haveStation = false;
@@ -100,12 +115,15 @@ class NikonObservationReader {
 // carried from line to line; a line with a horizontal reading 21, zenith
 // angle 22 and slope distance 31 (or horizontal distance 32 with height
 // difference 33) is an observation, named by word 11, coded by word 71 or a
-// code block (41) just before it. A line with coordinate words 81-83 is a
+// the last code block (41) before it. A line with coordinate words 81-83 is a
 // coordinate record, not an observation. Before any station words the
 // station stands at 0, 0, 0. X is the easting, Y the northing.
 class GsiObservationReader {
   public:
     explicit GsiObservationReader(char decimalSeparator = '.') { (void)decimalSeparator; }
+    // Whether `line` may hold a code block or station, instrument or target
+    // words (41, 84-88): a look at each word's index only.
+    static bool MayChangeState(std::string_view line) noexcept;
     void Advance(std::string_view line);
     ObservationLine Read(std::string_view line);
 
@@ -120,6 +138,4 @@ class GsiObservationReader {
     std::optional<Length> m_instrumentHeight, m_targetHeight;
     // The code of the code block read last, for the measurement after it.
     std::string m_blockCode;
-    // The code of the last line read when it came from a code block.
-    std::string m_lineCode;
 };

@@ -139,7 +139,7 @@ NikonRecord ReadNikonRecord(std::string_view line, char decimalSeparator) {
         shot.Horizontal = ReadNumberField(fields.Next(), decimalSeparator);
         shot.Zenith = ReadNumberField(fields.Next(), decimalSeparator);
         fields.Next();  // time
-        shot.Code = fields.Rest();
+        shot.Code = Trimmed(fields.Rest());
         return shot;
     }
     if (type == "CO") {

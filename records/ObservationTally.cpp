@@ -8,10 +8,10 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 
 }  // namespace
 
-void ObservationTally::CountFailed(std::size_t line, ObservationFault fault) {
+void ObservationTally::CountFailed(std::size_t line, std::string_view reason) {
     if (NotComputed++ == 0) {
         FirstFailedLine = line;
-        FirstFault = fault;
+        FirstReason = reason;
     }
 }
 
@@ -21,7 +21,7 @@ void ObservationTally::Add(const ObservationTally& later) {
     FromStationWithoutCoordinates += later.FromStationWithoutCoordinates;
     if (NotComputed == 0 && later.NotComputed > 0) {
         FirstFailedLine = later.FirstFailedLine;
-        FirstFault = later.FirstFault;
+        FirstReason = later.FirstReason;
     }
     NotComputed += later.NotComputed;
 }
@@ -41,7 +41,7 @@ std::string PointsStatusText(const ObservationTally& tally, const std::string& c
     if (tally.NotComputed > 0) {
         text += "; " + Counted(tally.NotComputed, "observation", "observations") +
                 " not computed (line " + std::to_string(tally.FirstFailedLine) + ": " +
-                ObservationFaultText(tally.FirstFault) + ")";
+                tally.FirstReason + ")";
     }
     return text;
 }

@@ -5,8 +5,7 @@
 
 #include <cstddef>
 #include <string>
-
-#include "Observation.h"
+#include <string_view>
 
 struct ObservationTally {
     std::size_t Coordinates = 0;  // points of coordinate records
@@ -16,11 +15,11 @@ struct ObservationTally {
     std::size_t NotComputed = 0;
     // The first observation not computed: its line (from 1) and why.
     std::size_t FirstFailedLine = 0;
-    ObservationFault FirstFault = ObservationFault::None;
+    std::string FirstReason;  // "no distance"
 
     std::size_t Points() const { return Coordinates + Observed; }
-    // Counts a failed observation on `line` (from 1).
-    void CountFailed(std::size_t line, ObservationFault fault);
+    // Counts an observation on `line` (from 1) not computed for `reason`.
+    void CountFailed(std::size_t line, std::string_view reason);
     // Adds the counts of the lines that follow these.
     void Add(const ObservationTally& later);
 };

@@ -75,8 +75,11 @@ const std::vector<ReaderCase>& Cases() {
          "110014+00000014 81..02+00001000 82..00+00002000 83..00+00000300 ", '.', ""},
         {"Gsi8WithoutHeight", K::Leica, "110015+00000015 81..00+00001000 82..00+00002000 ", '.',
          ""},
+        // An observation from a station without coordinates: Hz 234.5678 gon,
+        // V 99.1234 gon, 12.345 m: HD 12.34383, E -6.378, N -10.568, dH 0.170.
         {"Gsi8Observation", K::Leica,
-         "110016+00000016 21.102+23456780 22.102+09912340 31..00+00012345 ", '.', ""},
+         "110016+00000016 21.102+23456780 22.102+09912340 31..00+00012345 ", '.',
+         "16,-6.378,-10.568,0.170,,\r\n"},
         {"Gsi8BadSign", K::Leica, "110017+00000017 81..00*00001000 82..00+00002000 83..00+00000300",
          '.', ""},
         // GSI16: a "*" before the first word, 16 data characters.
@@ -128,7 +131,7 @@ const std::vector<ReaderCase>& Cases() {
         {"NikonOtherRecords", K::NikonRaw,
          "CO,Nikon RAW data format V2.00\nCO,Dist Units: Metres\n"
          "ST,1,,2,,1.5000,0.0000,0.0000\nSS,3,1.5000,10.0000,90.0000,90.0000,10:00:00,TREE\n",
-         '.', ""},
+         '.', "3,10.000,0.000,0.000,TREE,\r\n"},
         {"NikonLowerCaseType", K::NikonRaw, "up,9,,1,2,3,\n", '.', ""},
         {"NikonDecimalComma", K::NikonRaw, "UP,10,,5000.125,1000.5,100,C\n", ',',
          "10,1000,500,5000,125,100,000,C,\r\n"},

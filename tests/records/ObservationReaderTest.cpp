@@ -91,6 +91,7 @@ const std::vector<std::string> kNikonExpected = {
 
 // The same points from the GSI dump (gon, no orientation: the readings are
 // azimuths, 100 gon more than the SDR dump's), with P4 coded by a code block
+// (which codes every later line without word 71, as for coordinate lines)
 // and by word 71, P5 in degrees DDDMMSSs and a distance in tenths of a mm;
 // S2 and P6 in GSI16, and P7 by horizontal distance 20 and height
 // difference -1: N 970, H 100 + 1.6 - 1.0 - 1.3 = 99.3. The coordinate line
@@ -102,10 +103,10 @@ const std::vector<std::string> kGsiExpected = {
     "3 2000.0000 1141.4214 241.1214 ",
     "4 2050.0000 950.0000 29.4893 7",
     "4 2050.0000 950.0000 29.4893 WALL",
-    "5 2017.6777 1017.6777 100.2000 ",
+    "5 2017.6777 1017.6777 100.2000 7",
     "station S2 2000.0000 950.0000 100.0000",
     "P6 2010.0000 950.0000 100.3000 KERB",
-    "P7 2000.0000 970.0000 99.3000 ",
+    "P7 2000.0000 970.0000 99.3000 7",
 };
 
 TEST(ObservationReaderTest, GsiDumpGivesTheHandWorkedPoints) {

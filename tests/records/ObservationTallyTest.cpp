@@ -38,17 +38,17 @@ TEST(ObservationTallyTest, NamesTheFirstObservationNotComputed) {
     first.Coordinates = 1;
     ObservationTally second;
     second.Observed = 2;
-    second.CountFailed(14, ObservationFault::NoDistance);
-    second.CountFailed(15, ObservationFault::NoZenith);
+    second.CountFailed(14, "no distance");
+    second.CountFailed(15, "no zenith angle");
     ObservationTally third;
-    third.CountFailed(30, ObservationFault::UnknownUnit);
+    third.CountFailed(30, "unit not understood");
     first.Add(second);
     first.Add(third);
     EXPECT_EQ(PointsStatusText(first, "Sokkia"),
               "3 points (Sokkia: 1 coordinate, 2 from observations); 3 observations not "
               "computed (line 14: no distance)");
     ObservationTally one;
-    one.CountFailed(2, ObservationFault::NoStation);
+    one.CountFailed(2, "no station");
     EXPECT_EQ(PointsStatusText(one, "Nikon RAW"),
               "0 points (Nikon RAW: 0 coordinates, 0 from observations); 1 observation not "
               "computed (line 2: no station)");
