@@ -72,7 +72,13 @@ ObservationLine StationLine(std::string_view name, std::string_view code,
 // Only these records change what an SDR reader carries.
 bool IsSdrSetUp(std::string_view line) {
     if (line.size() < 4 || line[0] != '0') return false;
-    return line[1] == '0' || line[1] == '2' || line[1] == '3' || line[1] == '7';
+    return line[1] == '0' || line[1] == '2' || line[1] == '3' || line[1] == '7' || line[1] == '8';
+}
+
+// "08" and a derivation code, as the coordinate reader takes it.
+bool IsSdrCoordinateRecord(std::string_view line) {
+    return line.size() >= 4 && line[0] == '0' && line[1] == '8' && line[2] >= 'A' &&
+           line[2] <= 'Z' && line[3] >= 'A' && line[3] <= 'Z';
 }
 
 }  // namespace
@@ -87,6 +93,10 @@ void SdrObservationReader::Advance(std::string_view line) {
 
 ObservationLine SdrObservationReader::Read(std::string_view line) {
     if (line.size() < 4 || line[0] != '0') return {};
+    if (IsSdrCoordinateRecord(line)) {
+        if (m_haveStation) m_givenSinceStation.Add(Trimmed(line.substr(4, 16)), {}, {}, {});
+        return {};
+    }
     const SdrRecord record = ReadSdrRecord(line, m_separator);
     if (const auto* header = std::get_if<SdrHeader>(&record)) {
         m_angle = header->Angle;
@@ -95,6 +105,7 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
     }
     if (const auto* station = std::get_if<SdrStation>(&record)) {
         m_haveStation = true;
+        m_givenSinceStation = NamedPoints{};
         m_stationFault = Bad(station->First) || Bad(station->Second) || Bad(station->Elevation) ||
                          Bad(station->InstrumentHeight);
         m_stationWithoutCoordinates = Blank(station->First) && Blank(station->Second);
@@ -122,6 +133,7 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
     }
     if (const auto* obs = std::get_if<SdrObservation>(&record)) {
         if (!m_haveStation) return Failed(obs->To, obs->Code, ObservationFault::NoStation);
+        if (m_givenSinceStation.Has(obs->To)) return {};
         if (m_stationFault) return Failed(obs->To, obs->Code, ObservationFault::NotANumber);
         const NumberField target{NumberField::State::Number, m_targetHeight};
         const ObservationFault fault =
@@ -139,23 +151,53 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
     return {};
 }
 
-void NamedPoints::Add(std::string_view name, const Coordinates& at) {
-    if (m_chunks.empty() || m_chunks.back().use_count() > 1) {
+namespace {
+
+std::uint64_t NameHash(std::string_view name) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    return hash;
+}
+
+}  // namespace
+
+void NamedPoints::Add(std::string_view name, std::string_view northing, std::string_view easting,
+                      std::string_view height) {
+    if (m_chunks.empty() || m_chunks.back().use_count() > 1 ||
+        m_chunks.back()->Texts.size() > 0x7fffffffu) {
         m_chunks.push_back(std::make_shared<Chunk>());
     }
     Chunk& chunk = *m_chunks.back();
-    const auto found = chunk.find(name);
-    if (found != chunk.end()) {
-        found->second = at;
-    } else {
-        chunk.emplace(std::string(name), at);
-    }
+    chunk.Index[NameHash(name)] = static_cast<std::uint32_t>(chunk.Texts.size());
+    chunk.Texts.append(northing).append(1, ',').append(easting).append(1, ',');
+    chunk.Texts.append(height).append(1, '\n');
+}
+
+bool NamedPoints::Has(std::string_view name) const {
+    const std::uint64_t hash = NameHash(name);
+    for (const auto& chunk : m_chunks)
+        if (chunk->Index.count(hash) != 0) return true;
+    return false;
 }
 
 std::optional<NamedPoints::Coordinates> NamedPoints::Find(std::string_view name) const {
+    const std::uint64_t hash = NameHash(name);
     for (auto chunk = m_chunks.rbegin(); chunk != m_chunks.rend(); ++chunk) {
-        const auto found = (*chunk)->find(name);
-        if (found != (*chunk)->end()) return found->second;
+        const auto found = (*chunk)->Index.find(hash);
+        if (found == (*chunk)->Index.end()) continue;
+        std::string_view rest = std::string_view((*chunk)->Texts).substr(found->second);
+        rest = rest.substr(0, rest.find('\n'));
+        std::string_view fields[3];
+        for (auto& field : fields) {
+            const std::size_t comma = rest.find(',');
+            field = rest.substr(0, comma);
+            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        }
+        const NumberField n = ReadNumberField(fields[0], '.');
+        const NumberField e = ReadNumberField(fields[1], '.');
+        const NumberField h = ReadNumberField(fields[2], '.');
+        if (!n.IsNumber() || !e.IsNumber() || Bad(h)) return std::nullopt;
+        return Coordinates{n.value, e.value, OrZero(h)};
     }
     return std::nullopt;
 }
@@ -197,12 +239,7 @@ ObservationLine NikonObservationReader::Read(std::string_view line) {
             field = rest.substr(0, comma);
             rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
         }
-        const NumberField n = ReadNumberField(fields[2], m_separator);
-        const NumberField e = ReadNumberField(fields[3], m_separator);
-        const NumberField h = ReadNumberField(fields[4], m_separator);
-        if (n.IsNumber() && e.IsNumber()) {
-            m_points.Add(Trimmed(fields[0]), {n.value, e.value, OrZero(h)});
-        }
+        m_points.Add(Trimmed(fields[0]), fields[2], fields[3], fields[4]);
         return {};
     }
     const NikonRecord record = ReadNikonRecord(line, m_separator);

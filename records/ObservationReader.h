@@ -6,11 +6,12 @@
 // read in blocks, each from a copy of the reader as it stood at the block's
 // start. Advance is the cheap step that only follows the set-up records.
 
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Observation.h"
@@ -43,14 +44,45 @@ std::unique_ptr<LineReader> MakeSokkiaObservingReader(char decimalSeparator);
 std::unique_ptr<LineReader> MakeLeicaObservingReader(char decimalSeparator);
 std::unique_ptr<LineReader> MakeNikonObservingReader(char decimalSeparator);
 
+// The coordinates of points by name, as a reader met them; copies share what
+// was there when they were made and add on their own. Adding keeps the texts
+// (a dump of a million coordinate records must not wait for a million
+// numbers read on one thread); finding reads them.
+class NamedPoints {
+  public:
+    struct Coordinates {
+        double Northing = 0, Easting = 0, Height = 0;
+    };
+    void Add(std::string_view name, std::string_view northing, std::string_view easting,
+             std::string_view height);
+    // The last coordinates added under `name`, read with ".": nullopt where
+    // there are none, or the northing or easting is not a number (a blank
+    // height is 0).
+    std::optional<Coordinates> Find(std::string_view name) const;
+    // Whether anything was added under `name`.
+    bool Has(std::string_view name) const;
+
+  private:
+    struct Chunk {
+        // Name hash to the offset of "northing,easting,height\n" in texts.
+        std::unordered_map<std::uint64_t, std::uint32_t> Index;
+        std::string Texts;
+    };
+    // Chunks from the oldest; one that another copy shares is never changed.
+    std::vector<std::shared_ptr<Chunk>> m_chunks;
+};
+
 // Sokkia SDR33: "00NM" header units, "02" stations, "03" target heights,
 // "07" backsights, "09" observations. Computed points are written in the
-// header's coordinate order, as the dump's "08" records.
+// header's coordinate order, as the dump's "08" records. An observation of a
+// point that a coordinate record ("08") has given since the station record
+// is not computed again: instruments set to record both write the point
+// once as coordinates, and the file gets it once.
 class SdrObservationReader {
   public:
     explicit SdrObservationReader(char decimalSeparator) : m_separator(decimalSeparator) {}
     // Whether `line` may be a set-up record (header, station, target height,
-    // backsight): the lines Advance takes.
+    // backsight) or a coordinate record: the lines Advance takes.
     static bool MayChangeState(std::string_view line) noexcept;
     // Takes a set-up record into the reader; any other line costs a look at
     // its first characters.
@@ -67,23 +99,7 @@ class SdrObservationReader {
     bool m_stationFault = false;  // the station record held a bad number
     StationSetup m_station;
     double m_targetHeight = 0;
-};
-
-// The coordinates of points by name, as a reader met them; copies share what
-// was there when they were made and add on their own.
-class NamedPoints {
-  public:
-    struct Coordinates {
-        double Northing = 0, Easting = 0, Height = 0;
-    };
-    void Add(std::string_view name, const Coordinates& at);
-    // The last coordinates added under `name`.
-    std::optional<Coordinates> Find(std::string_view name) const;
-
-  private:
-    using Chunk = std::map<std::string, Coordinates, std::less<>>;
-    // Chunks from the oldest; one that another copy shares is never changed.
-    std::vector<std::shared_ptr<Chunk>> m_chunks;
+    NamedPoints m_givenSinceStation;  // coordinate records since the station
 };
 
 // Nikon RAW: "CO" angle unit comments, coordinate records (station

@@ -32,13 +32,16 @@ std::string PointsStatusText(const ObservationTally& tally, const std::string& c
         text += ", " + std::to_string(tally.FromStationWithoutCoordinates) +
                 " from observations of a station without coordinates (0, 0, 0)";
     }
+    // A dump of coordinate records with a stray observation record that
+    // gives nothing keeps its words; one whose points all failed says why.
+    const bool observations = tally.Observed > 0 || (tally.NotComputed > 0 && tally.Points() == 0);
     text += " (" + caption;
-    if (tally.Observed > 0 || tally.NotComputed > 0) {
+    if (observations) {
         text += ": " + Counted(tally.Coordinates, "coordinate", "coordinates") + ", " +
                 std::to_string(tally.Observed) + " from observations";
     }
     text += ")";
-    if (tally.NotComputed > 0) {
+    if (observations && tally.NotComputed > 0) {
         text += "; " + Counted(tally.NotComputed, "observation", "observations") +
                 " not computed (line " + std::to_string(tally.FirstFailedLine) + ": " +
                 tally.FirstReason + ")";

@@ -30,5 +30,6 @@ struct ObservationTally {
 // "12 points, 8 from observations of a station without coordinates (0, 0, 0)
 // (Sokkia: 4 coordinates, 8 from observations)" where some stood at 0, 0, 0;
 // then "; 2 observations not computed (line 14: no distance)" where some gave
-// no point.
+// no point. Observations that all gave nothing beside points of coordinate
+// records (a stray record) leave the words of the coordinates alone.
 std::string PointsStatusText(const ObservationTally& tally, const std::string& caption);

@@ -257,6 +257,14 @@ std::vector<DumpCase> BadCases() {
          Format::Nikon,
          {"ST,S1,,,,1.5,,", "SS,P1,1.2,10,90.0000,90.0000,,"},
          {"station S1 0.0000 0.0000 0.0000 (0,0,0)", "P1 10.0000 0.0000 0.3000  (0,0,0)"}},
+        // A point given as coordinates since the station is not computed again
+        // from its observation; one given before the station is.
+        {"SdrCoordinatesGivenSinceTheStation",
+         Format::Sdr,
+         {kGonHeader, Sdr("08TP", {"P1", "5", "5", "5"}), kStation,
+          Sdr("08TP", {"P2", "1", "2", "3"}), Sdr("09F1", {"S1", "P2", "10", "100", "0"}),
+          Sdr("09F1", {"S1", "P1", "10", "100", "0"})},
+         {"station S1 1000.0000 2000.0000 100.0000", "P1 1010.0000 2000.0000 101.5000 "}},
         // GSI: before any station words the station is 0, 0, 0.
         {"GsiStationWithoutCoordinates",
          Format::Gsi,

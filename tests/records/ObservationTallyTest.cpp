@@ -33,6 +33,13 @@ TEST(ObservationTallyTest, SaysWhichStoodWithoutCoordinates) {
               "(Sokkia: 4 coordinates, 8 from observations)");
 }
 
+TEST(ObservationTallyTest, StrayObservationsBesideCoordinatesKeepTheWords) {
+    ObservationTally tally;
+    tally.Coordinates = 2;
+    tally.CountFailed(4, "no station");
+    EXPECT_EQ(PointsStatusText(tally, "Sokkia"), "2 points (Sokkia)");
+}
+
 TEST(ObservationTallyTest, NamesTheFirstObservationNotComputed) {
     ObservationTally first;
     first.Coordinates = 1;
