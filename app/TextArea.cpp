@@ -198,6 +198,12 @@ const char* CategoryName(char32_t character) {
     }
 }
 
+// What one line added to the count.
+struct LineCount {
+    std::size_t points = 0, observed = 0, withoutCoordinates = 0;
+    const char* notComputed = nullptr;
+};
+
 // What the last count of a document found, and how far the document has
 // stayed as it was since: a count after an append then reads only the new
 // lines, one after an edit in the middle walks the kept results of all.
@@ -226,7 +232,11 @@ class CountCache : public QObject {
     int lastBlockNumber = 0;
     int lastBlockPosition = 0;
     std::size_t lastPoints = 0;  // the points of the last block counted
-    int firstChange = 0;         // the first position changed since the count
+    // Points from observations, as ObservationTally counts them; the last
+    // block's share, taken off when it is counted again.
+    ObservationTally tally;
+    LineCount last;
+    int firstChange = 0;  // the first position changed since the count
     // For a reader that carries state: the reader and the state key at the
     // start of the last block counted.
     std::unique_ptr<LineReader> lastReader;
@@ -266,6 +276,11 @@ class StatefulLine : public QTextBlockUserData {
     std::uint64_t hash = 0;  // of the line's bytes, where it may
     std::uint64_t key = 0;   // the state key the line was read under
     std::size_t points = 0;
+    // Of the points, those computed from observations, and of them those of
+    // a station without coordinates; why an observation gave none.
+    std::size_t observed = 0;
+    std::size_t withoutCoordinates = 0;
+    const char* notComputed = nullptr;
 };
 
 std::uint64_t BytesHash(std::string_view bytes) {
@@ -276,8 +291,8 @@ std::uint64_t BytesHash(std::string_view bytes) {
 
 // The points of `block` read by `reader` (in the state before the line),
 // whose key is `key`; takes the reader and the key past the line.
-std::size_t StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader& reader,
-                               std::uint64_t& key, char decimalSeparator) {
+LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader& reader,
+                             std::uint64_t& key, char decimalSeparator) {
     auto* line = static_cast<StatefulLine*>(block.userData());
     std::optional<std::string> bytes;
     if (line == nullptr || line->kind != kind || line->key != key) {
@@ -291,19 +306,28 @@ std::size_t StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReade
         line->mayChange = bytes && reader.MayChangeState(*bytes);
         line->hash = line->mayChange ? BytesHash(*bytes) : 0;
         line->points = 0;
+        line->observed = 0;
+        line->withoutCoordinates = 0;
+        line->notComputed = nullptr;
         if (bytes) {
             std::vector<LinePoint> points;
             reader.Read(*bytes, points);
             Real x, y, z;
-            for (const LinePoint& point : points)
-                line->points += PointValues(point, decimalSeparator, x, y, z) ? 1 : 0;
+            for (const LinePoint& point : points) {
+                if (!PointValues(point, decimalSeparator, x, y, z)) continue;
+                ++line->points;
+                if (point.Origin != PointOrigin::Observed) continue;
+                ++line->observed;
+                if (point.StationWithoutCoordinates) ++line->withoutCoordinates;
+            }
+            line->notComputed = reader.NotComputed();
         }
     } else if (line->mayChange) {
         bytes = LineBytes(block);
         if (bytes) reader.Advance(*bytes);
     }
     if (line->mayChange) key = (key ^ line->hash) * 0x9e3779b97f4a7c15u + 1;
-    return line->points;
+    return {line->points, line->observed, line->withoutCoordinates, line->notComputed};
 }
 
 }  // namespace
@@ -481,6 +505,14 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
         block = document->findBlockByNumber(cache.lastBlockNumber);
         cache.blocks -= 1;
         cache.points -= cache.lastPoints;
+        cache.tally.Observed -= cache.last.observed;
+        cache.tally.FromStationWithoutCoordinates -= cache.last.withoutCoordinates;
+        // The first observation not computed is the last line's only when
+        // it is the only one.
+        if (cache.last.notComputed != nullptr && --cache.tally.NotComputed == 0) {
+            cache.tally.FirstFailedLine = 0;
+            cache.tally.FirstReason.clear();
+        }
         if (carriesState) {
             reader = cache.lastReader->Clone();
             key = cache.lastKey;
@@ -488,16 +520,22 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
     } else {
         cache.blocks = 0;
         cache.points = 0;
+        cache.tally = {};
     }
     for (; block.isValid(); block = block.next()) {
         if (carriesState && !block.next().isValid()) {
             cache.lastReader = reader->Clone();
             cache.lastKey = key;
         }
-        cache.lastPoints = carriesState
-                               ? StatefulLinePoints(block, kind, *reader, key, decimalSeparator)
-                               : LinePoints(block, kind, decimalSeparator);
+        cache.last = carriesState ? StatefulLinePoints(block, kind, *reader, key, decimalSeparator)
+                                  : LineCount{LinePoints(block, kind, decimalSeparator)};
+        cache.lastPoints = cache.last.points;
         cache.points += cache.lastPoints;
+        cache.tally.Observed += cache.last.observed;
+        cache.tally.FromStationWithoutCoordinates += cache.last.withoutCoordinates;
+        if (cache.last.notComputed != nullptr)
+            cache.tally.CountFailed(static_cast<std::size_t>(block.blockNumber()) + 1,
+                                    cache.last.notComputed);
         ++cache.blocks;
     }
     cache.lastBlockNumber = document->lastBlock().blockNumber();
@@ -508,6 +546,8 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
 
     AreaCount count;
     count.points = cache.points;
+    count.tally = cache.tally;
+    count.tally.Coordinates = cache.points - cache.tally.Observed;
     count.lines = cache.blocks;
     // An empty piece after the last break is no line.
     if (document->lastBlock().text().isEmpty()) --count.lines;

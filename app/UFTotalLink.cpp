@@ -258,12 +258,13 @@ void TFTotalLink::UpdateReceivedStatus() {
         LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")));
         return;
     }
-    const AreaCount count =
-        CountAreaPoints(*Memo1, static_cast<InstrumentKind>(index), LocaleDecimalSeparator());
-    LReceivedStatus->setText(QStringLiteral("%1, %2 (%3)")
-                                 .arg(CountText(count.lines, QStringLiteral("line")),
-                                      CountText(count.points, QStringLiteral("point")),
-                                      RadioGrInstrument->Button(index)->text()));
+    const auto kind = static_cast<InstrumentKind>(index);
+    const AreaCount count = CountAreaPoints(*Memo1, kind, LocaleDecimalSeparator());
+    // "8 lines, 4 points (Sokkia)", with what came from observations and
+    // what was not computed where a dump holds observations.
+    LReceivedStatus->setText(QStringLiteral("%1, %2").arg(
+        CountText(count.lines, QStringLiteral("line")),
+        QString::fromStdString(PointsStatusText(count.tally, InstrumentCaption(kind)))));
 }
 
 QStringList TFTotalLink::PortItems() {

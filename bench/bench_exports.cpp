@@ -1,7 +1,8 @@
 // The file exports on large dumps, each against two floors: a plain copy of
 // the dump, and the same I/O synced and renamed as the program writes files.
 // The coordinate file of a million-line SDR dump and the DXF of 200,000
-// points, each for a dump of three and of eight decimals. The remaining
+// points, each for a dump of three and of eight decimals; the coordinate
+// file of a million SDR observations, every point computed. The remaining
 // benchmarks take the work apart, to see where the time goes.
 
 #include <fcntl.h>
@@ -186,6 +187,54 @@ void BM_DxfFile200k(benchmark::State& state) {
         SaveDxfFile(output, lines, InstrumentKind::Sokkia, '.');
     });
 }
+
+// An SDR33 dump of `observations` "09F1" observations in gon: a header, a
+// station with a backsight every 1000 shots, a new target height every 250.
+std::string ObservationDumpFile(std::size_t observations) {
+    const std::string path =
+        bench::TheFolder().Path(("obs-" + std::to_string(observations) + ".sdr").c_str());
+    if (std::filesystem::exists(path)) return path;
+    auto field = [](std::string text) {
+        text.resize(16, ' ');
+        return text;
+    };
+    std::string dump = "00NMSDR33 V04-01.00 000015-Dec-26 09:15 221111\r\n";
+    dump.reserve(observations * 104);
+    for (std::size_t i = 0; i < observations; ++i) {
+        const std::string station = "S" + std::to_string(i / 1000);
+        if (i % 1000 == 0) {
+            dump += "02TP" + field(station) + field(std::to_string(1000 + i / 10) + ".000") +
+                    field("2000.000") + field("100.000") + field("1.550") + field("STN") + "\r\n";
+            dump +=
+                "07TP" + field(station) + field("B") + field("100.0000") + field("0.0000") + "\r\n";
+        }
+        if (i % 250 == 0) dump += "03NM" + field("1." + std::to_string(100 + i % 900)) + "\r\n";
+        const unsigned k = static_cast<unsigned>(i * 7919 % 4000000);
+        dump += "09F1" + field(station) + field("P" + std::to_string(i)) +
+                field(std::to_string(5 + k % 300) + "." + std::to_string(100 + k % 900)) +
+                field(std::to_string(95 + k % 10) + ".1234") +
+                field(std::to_string(k % 400) + "." + std::to_string(1000 + k % 9000)) +
+                field("CODE") + "\r\n";
+    }
+    WriteWholeFile(path, dump);
+    return path;
+}
+
+// The coordinate file of a dump of 1,000,000 observations, every point
+// computed, against both floors.
+void BM_CoordFileObservations1M(benchmark::State& state) {
+    const std::string input = ObservationDumpFile(1000000);
+    const std::string output = bench::TheFolder().Path("observed.txt");
+    AgainstFloors(state, input, output, false, [&] {
+        LineBlocks blocks = LineBlocks::OfFile(input);
+        SaveCoordFile(output, blocks, InstrumentKind::Sokkia, '.');
+    });
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_CoordFileObservations1M)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 // Both kinds of dump, 15 iterations, the work's wall clock as the time.
 void ExportRuns(benchmark::internal::Benchmark* b) {

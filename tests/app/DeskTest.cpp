@@ -300,6 +300,30 @@ TEST(SaveNameTest, TakesTheExtensionOfTheCommand) {
 
 // ---- the status line -------------------------------------------------------------
 
+// A dump of observations: the status says what came from them and names the
+// first observation not computed, as lines arrive and as they are edited.
+TEST_F(DeskTest, StatusLineSaysWhatCameFromObservations) {
+    link->RadioGrInstrument->Button(3)->click();
+    ChunkAppender(*link->Memo1).Append(Fixture("records-gsi-observations.txt"));
+    EXPECT_TRUE(StatusBecomes("14 lines, 9 points (Leica: 1 coordinate, 8 from observations)"))
+        << Status().toStdString();
+    ChunkAppender(*link->Memo1).Append("110099+00000099 21.102+10000000 22.102+10000000 \r\n");
+    EXPECT_TRUE(
+        StatusBecomes("15 lines, 9 points (Leica: 1 coordinate, 8 from observations); "
+                      "1 observation not computed (line 15: no distance)"))
+        << Status().toStdString();
+    // The first line's station words gone: its observations stand at 0, 0, 0.
+    QTextCursor cursor(link->Memo1->document()->findBlockByNumber(0));
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+    cursor.deleteChar();
+    EXPECT_TRUE(
+        StatusBecomes("14 lines, 9 points, 6 from observations of a station without "
+                      "coordinates (0, 0, 0) (Leica: 1 coordinate, 8 from observations); "
+                      "1 observation not computed (line 14: no distance)"))
+        << Status().toStdString();
+}
+
 TEST_F(DeskTest, StatusLineSaysWhatACoordinateFileWouldHold) {
     EXPECT_TRUE(StatusBecomes("0 lines, 0 points (Sokkia)")) << Status().toStdString();
     // Five lines, two of them points (the file the window writes has two lines).
