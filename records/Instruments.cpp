@@ -7,11 +7,11 @@
 namespace {
 
 constexpr Instrument kInstruments[] = {
-    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaReader, false},
-    {InstrumentKind::PentaxCsv, "Pentax CSV", "pentax", MakePentaxCsvReader, true},
-    {InstrumentKind::ZeissR4, "Zeiss R4", "zeiss", MakeZeissR4Reader, false},
-    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaReader, false},
-    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonRawReader, false},
+    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaReader, false, false},
+    {InstrumentKind::PentaxCsv, "Pentax CSV", "pentax", MakePentaxCsvReader, true, true},
+    {InstrumentKind::ZeissR4, "Zeiss R4", "zeiss", MakeZeissR4Reader, false, false},
+    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaReader, false, true},
+    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonRawReader, false, false},
 };
 
 // What a value outside the table reads: nothing.
