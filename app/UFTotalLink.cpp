@@ -6,12 +6,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -25,6 +27,7 @@
 #include "OutputFile.h"
 #include "PortNames.h"
 #include "RadioGroup.h"
+#include "ReadAs.h"
 #include "SerialLink.h"
 #include "TextArea.h"
 #include "UploadRecord.h"
@@ -200,11 +203,20 @@ void TFTotalLink::BuildPages() {
     Memo1 = MakeTextArea(TabSheet1, false);
     LReceivedStatus = new QLabel(TabSheet1);
     LReceivedStatus->setContentsMargins(3, 1, 3, 1);
+    LReceivedStatus->installEventFilter(this);
+    readAsButton = new QPushButton(TabSheet1);
+    readAsButton->setObjectName(QStringLiteral("readAsButton"));
+    readAsButton->setVisible(false);
+    connect(readAsButton, &QPushButton::clicked, this, &TFTotalLink::TakeReadAsHint);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->addWidget(LReceivedStatus, 1);
+    statusRow->addWidget(readAsButton);
     auto* receiveLayout = new QVBoxLayout(TabSheet1);
     receiveLayout->setContentsMargins(0, 0, 0, 0);
     receiveLayout->setSpacing(0);
     receiveLayout->addWidget(Memo1, 1);
-    receiveLayout->addWidget(LReceivedStatus);
+    receiveLayout->addLayout(statusRow);
 
     // Counted at most every so often, never per keystroke: each count reads
     // only the lines changed since the last one, but walks them all.
@@ -259,12 +271,44 @@ void TFTotalLink::UpdateReceivedStatus() {
         return;
     }
     const auto kind = static_cast<InstrumentKind>(index);
-    const AreaCount count = CountAreaPoints(*Memo1, kind, LocaleDecimalSeparator());
-    // "8 lines, 4 points (Sokkia)", with what came from observations and
-    // what was not computed where a dump holds observations.
-    LReceivedStatus->setText(QStringLiteral("%1, %2").arg(
-        CountText(count.lines, QStringLiteral("line")),
-        QString::fromStdString(PointsStatusText(count.tally, InstrumentCaption(kind)))));
+    const char separator = LocaleDecimalSeparator();
+    const AreaCount count = CountAreaPoints(*Memo1, kind, separator);
+    std::optional<ReadAsHint> hint;
+    if (count.points == 0 && count.lines > 0) {
+        // Only the first lines: the hint never waits on a large dump.
+        QTextBlock block = Memo1->document()->begin();
+        hint = FindReadAs(
+            [&](std::string& line) {
+                if (!block.isValid()) return false;
+                line = LineBytes(block).value_or(std::string());
+                block = block.next();
+                return true;
+            },
+            kind, separator);
+    }
+    m_readAsIndex = hint ? static_cast<int>(hint->Kind) : -1;
+    LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")) + QStringLiteral(", ") +
+                             QString::fromLatin1(PointsStatusText(count.tally, kind, hint)));
+    if (hint)
+        readAsButton->setText(
+            QStringLiteral("Read as %1").arg(QString::fromLatin1(InstrumentCaption(hint->Kind))));
+    readAsButton->setVisible(hint.has_value());
+    LReceivedStatus->setCursor(hint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TFTotalLink::TakeReadAsHint() {
+    if (m_readAsIndex < 0 || m_readAsIndex >= RadioGrInstrument->Count()) return;
+    RadioGrInstrument->SetItemIndex(m_readAsIndex);
+    UpdateReceivedStatus();
+}
+
+bool TFTotalLink::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == LReceivedStatus && event->type() == QEvent::MouseButtonRelease &&
+        m_readAsIndex >= 0) {
+        TakeReadAsHint();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 QStringList TFTotalLink::PortItems() {
@@ -347,7 +391,8 @@ void TFTotalLink::Button4Click() {
 
 void TFTotalLink::RadioGrInstrumentClick() {
     const int index = RadioGrInstrument->ItemIndex();
-    if (index >= 0 && index <= 3) CurrentInstrument = static_cast<std::uint16_t>(index);
+    if (index >= 0 && index < RadioGrInstrument->Count())
+        CurrentInstrument = static_cast<std::uint16_t>(index);
 }
 
 void TFTotalLink::Button5Click() {

@@ -74,8 +74,12 @@ class TFTotalLink : public QFrame {
     QWidget* TabSheet3;
     MapView* MapView1;
     // Under the received lines: what a coordinate file would hold,
-    // "N lines, M points (Sokkia)", kept current as the lines change.
+    // "N lines, M points (Sokkia)", kept current as the lines change. With no
+    // points, and another instrument that reads the first lines, it says so:
+    // "8 lines, 0 points (Sokkia); read as Leica: 45 points"; clicking it,
+    // or readAsButton beside it, chooses that instrument.
     QLabel* LReceivedStatus;
+    QPushButton* readAsButton;
 
     // The command panel's width, at which every one of its controls is whole.
     static constexpr int kCommandPanelWidth = 385;
@@ -99,7 +103,7 @@ class TFTotalLink : public QFrame {
     // "تبديل ارسال": convert Memo1 into upload records in Memo2.
     void Button8Click();
 
-    // The instrument last chosen in the instrument group, 0 to 3.
+    // The instrument last chosen in the instrument group, its index.
     std::uint16_t CurrentInstrument = 0;
 
     // PortName and BaudRate as the last receive or send command took them.
@@ -114,6 +118,9 @@ class TFTotalLink : public QFrame {
     // The port box items: "COM1:" to "COM9:", then this machine's serial devices.
     static QStringList PortItems();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void BuildCommandPanel();
     void BuildPages();
@@ -124,6 +131,8 @@ class TFTotalLink : public QFrame {
     // Counts the received lines again soon; at once in UpdateReceivedStatus.
     void ScheduleReceivedStatus();
     void UpdateReceivedStatus();
+    // Chooses the instrument the status line names after "read as".
+    void TakeReadAsHint();
     // Asks for a save file name and writes it with `save`.
     void SaveWith(
         const QString& suffix,
@@ -136,4 +145,5 @@ class TFTotalLink : public QFrame {
     MessageBoxes* m_boxes;
     LinkSettings m_linkSettings;
     QTimer* m_statusTimer;
+    int m_readAsIndex = -1;  // the instrument the status line offers, or -1
 };

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,6 +55,59 @@ std::string EightDecimalDumpFile(std::size_t points) {
         widened += "\r\n";
     });
     WriteWholeFile(path, widened);
+    return path;
+}
+
+// A Leica GSI8 dump of `points` measurements: name, angles, distance and
+// the coordinates in millimetres, a code block before every 50th.
+std::string Gsi8DumpFile(std::size_t points) {
+    const std::string path =
+        bench::TheFolder().Path(("dump-" + std::to_string(points) + ".gsi").c_str());
+    if (std::filesystem::exists(path)) return path;
+    std::mt19937_64 random(20261215);
+    auto digits = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    const char* const codes[] = {"0000TREE", "0000KERB", "00000001", "000FENCE"};
+    std::string dump;
+    dump.reserve(points * 115);
+    for (std::size_t i = 0; i < points; ++i) {
+        if (i % 50 == 0)
+            dump += std::string("410001+") + codes[random() % 4] + " 42....+00000001\r\n";
+        std::string name = std::to_string(i + 1);
+        name.insert(0, 8 - name.size(), '0');
+        dump += "110001+" + name + " 21.102+" + digits(8) + " 22.102+" + digits(8) + " 31..00+" +
+                digits(8) + " 81..00+" + digits(8) + " 82..00+" + digits(8) +
+                (random() % 4 ? " 83..00+" : " 83..00-") + digits(8) + " \r\n";
+    }
+    WriteWholeFile(path, dump);
+    return path;
+}
+
+// A Nikon RAW dump of `points` coordinate records, with a comment every
+// 1000th and four decimals as Nikon writes them.
+std::string NikonDumpFile(std::size_t points) {
+    const std::string path =
+        bench::TheFolder().Path(("dump-" + std::to_string(points) + ".raw").c_str());
+    if (std::filesystem::exists(path)) return path;
+    std::mt19937_64 random(20261216);
+    auto number = [&](unsigned long whole) {
+        std::string frac = std::to_string(random() % 10000);
+        return std::to_string(whole) + "." + std::string(4 - frac.size(), '0') + frac;
+    };
+    const char* const types[] = {"UP", "MP", "CC", "RE"};
+    const char* const codes[] = {"", "CP", "TREE", "FENCE"};
+    std::string dump = "CO,Nikon RAW data format V2.00\r\nCO,Dist Units: Metres\r\n";
+    dump.reserve(points * 60);
+    for (std::size_t i = 0; i < points; ++i) {
+        if (i % 1000 == 999) dump += "CO,Temp:20C Press:1013hPa\r\n";
+        dump += std::string(types[random() % 4]) + "," + std::to_string(i + 1) + ",," +
+                number(1000000 + random() % 4000000) + "," + number(100000 + random() % 900000) +
+                "," + number(random() % 3000) + "," + codes[random() % 4] + "\r\n";
+    }
+    WriteWholeFile(path, dump);
     return path;
 }
 
@@ -181,6 +235,33 @@ void BM_CoordFile1M(benchmark::State& state) {
     });
 }
 
+// The coordinate file of a 1,000,000-measurement GSI8 dump and of a
+// 1,000,000-record Nikon RAW dump, read a block at a time from disk.
+template <class Save>
+void ExportFile(benchmark::State& state, const std::string& input, const char* outputName,
+                Save&& save) {
+    const std::string output = bench::TheFolder().Path(outputName);
+    AgainstFloors(state, input, output, false, [&] {
+        LineBlocks blocks = LineBlocks::OfFile(input);
+        save(output, blocks);
+    });
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+void BM_CoordFileGsi8_1M(benchmark::State& state) {
+    ExportFile(state, Gsi8DumpFile(1000000), "gsi.txt",
+               [](const std::string& output, LineBlocks& lines) {
+                   SaveCoordFile(output, lines, InstrumentKind::Leica, '.');
+               });
+}
+
+void BM_CoordFileNikon1M(benchmark::State& state) {
+    ExportFile(state, NikonDumpFile(1000000), "nikon.txt",
+               [](const std::string& output, LineBlocks& lines) {
+                   SaveCoordFile(output, lines, InstrumentKind::NikonRaw, '.');
+               });
+}
+
 // The DXF of 200,000 points, against a copy of its input plus its output.
 void BM_DxfFile200k(benchmark::State& state) {
     Export(state, 200000, "points.dxf", true, [](const std::string& output, LineBlocks& lines) {
@@ -243,6 +324,8 @@ void ExportRuns(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_CoordFile1M)->Apply(ExportRuns);
 BENCHMARK(BM_DxfFile200k)->Apply(ExportRuns);
+BENCHMARK(BM_CoordFileGsi8_1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_CoordFileNikon1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // The parts.
 void BM_ReadDumpFromDisk(benchmark::State& state) {

@@ -69,8 +69,9 @@ int RunPlot(const std::vector<std::string>& words) {
     options.Width = Pixels(args, "--width", options.Width);
     options.Height = Pixels(args, "--height", options.Height);
     options.SwapAxes = args.flags.count("--swap-axes") != 0;
-    const MapPoints points =
-        LoadMapPoints(ReadInput(args.positional[0]), kind, options.DecimalSeparator);
+    const std::string input = ReadInput(args.positional[0]);
+    const MapPoints points = LoadMapPoints(input, kind, options.DecimalSeparator);
     WriteOutput(args.positional[1], MapSvg(points, kind, options));
+    if (points.empty()) SayNoPoints("-", input, kind, options.DecimalSeparator);
     return 0;
 }

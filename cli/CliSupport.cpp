@@ -74,8 +74,10 @@ char CliDecimalSeparator(const CliArgs& args) {
 
 std::string InstrumentOptionHelp() {
     const std::string indent(26, ' ');
-    const std::string text =
-        InstrumentWordList(true) + "; default " + Instruments().front().CliWord;
+    // A word and its index stay on one line: joined by a byte the words
+    // never hold until laid out.
+    std::string text = InstrumentWordList(true) + "; default " + Instruments().front().CliWord;
+    for (std::size_t at = 0; (at = text.find(" (", at)) != std::string::npos;) text[at] = '\x01';
     // Words laid out in the help's column, lines of at most 79 characters.
     std::string help = "  --instrument KIND       ";
     std::size_t lineLength = help.size();
@@ -84,7 +86,9 @@ std::string InstrumentOptionHelp() {
     while (at < text.size()) {
         std::size_t end = text.find(' ', at);
         if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(at, end - at);
+        std::string word = text.substr(at, end - at);
+        for (char& c : word)
+            if (c == '\x01') c = ' ';
         if (!first && lineLength + 1 + word.size() > 79) {
             help += "\n" + indent;
             lineLength = indent.size();

@@ -16,11 +16,22 @@ namespace {
 
 // The coordinate file's lines of the points `reader` gives for `lines`, put
 // in `out`.
-void CoordLines(LineReader& reader, std::string_view lines, char decimalSeparator,
-                ByteBuffer& out) {
-    ForEachPoint(lines, reader,
-                 [&](const LinePoint& point) { AppendCoordLine(out, point, decimalSeparator); });
+// in `out`; returns how many.
+std::size_t CoordLines(LineReader& reader, std::string_view lines, char decimalSeparator,
+                       ByteBuffer& out) {
+    std::size_t points = 0;
+    ForEachPoint(lines, reader, [&](const LinePoint& point) {
+        points += AppendCoordLine(out, point, decimalSeparator) ? 1 : 0;
+    });
+    return points;
 }
+
+// A block's converted bytes or entities, and the points they hold.
+template <class Converted>
+struct BlockResult {
+    Converted converted;
+    std::size_t points = 0;
+};
 
 // A coordinate beyond the range of a double (a Real read from "1e400", say)
 // has no place in a drawing; such a point is passed over like a line that
@@ -54,9 +65,11 @@ void AddDxfPoint(DxfEntities& dxf, std::string_view name, Real X, Real Y, Real Z
     dxf.AddText(code, x, y, 0.0, 2.0);
 }
 
-// The DXF entities of the points `reader` gives for `lines`, added to `dxf`.
-void DxfPoints(LineReader& reader, std::string_view lines, char decimalSeparator,
-               DxfEntities& dxf) {
+// The DXF entities of the points `reader` gives for `lines`, added to `dxf`;
+// returns how many.
+std::size_t DxfPoints(LineReader& reader, std::string_view lines, char decimalSeparator,
+                      DxfEntities& dxf) {
+    std::size_t points = 0;
     std::string height;
     ForEachPoint(lines, reader, [&](const LinePoint& point) {
         Real x, y, z;
@@ -67,7 +80,9 @@ void DxfPoints(LineReader& reader, std::string_view lines, char decimalSeparator
         if (!point.FromText || !AppendFixedFromText(height, point.ZText, 3, decimalSeparator))
             AppendCoordinate(height, point, z, decimalSeparator);
         AddDxfPoint(dxf, point.Name, x, y, z, height, point.Code);
+        ++points;
     });
+    return points;
 }
 
 // Blocks of a single block's size are converted where they are: a thread
@@ -78,48 +93,58 @@ unsigned ThreadsFor(const LineBlocks& lines) {
 
 }  // namespace
 
-void SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                   char decimalSeparator) {
+std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines,
+                          InstrumentKind kind, char decimalSeparator) {
     const auto reader = MakeLineReader(kind, decimalSeparator);
     OutputFile file(fileName);
-    ReadBlocksInOrder<ByteBuffer>(
+    std::size_t points = 0;
+    ReadBlocksInOrder<BlockResult<ByteBuffer>>(
         ThreadsFor(receivedLines), receivedLines, *reader,
-        [&](LineReader& blockReader, std::string_view lines, ByteBuffer& out) {
-            out.Clear();
-            CoordLines(blockReader, lines, decimalSeparator, out);
+        [&](LineReader& blockReader, std::string_view lines, BlockResult<ByteBuffer>& out) {
+            out.converted.Clear();
+            out.points = CoordLines(blockReader, lines, decimalSeparator, out.converted);
         },
-        [&](const ByteBuffer& out) { file.Write(out.bytes()); });
+        [&](const BlockResult<ByteBuffer>& out) {
+            file.Write(out.converted.bytes());
+            points += out.points;
+        });
     file.Commit();
+    return points;
 }
 
-void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
-                   char decimalSeparator) {
+std::size_t SaveCoordFile(const std::string& fileName, std::string_view receivedText,
+                          InstrumentKind kind, char decimalSeparator) {
     LineBlocks lines = LineBlocks::OfText(receivedText);
-    SaveCoordFile(fileName, lines, kind, decimalSeparator);
+    return SaveCoordFile(fileName, lines, kind, decimalSeparator);
 }
 
-void SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                 char decimalSeparator) {
+std::size_t SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
+                        char decimalSeparator) {
     // A block's drawing is about eight times the block: an eighth of the
     // usual block keeps each within a MiB, which the cache holds.
     receivedLines.LimitBlockSize(LineBlocks::kBlockSize / 8);
     const auto reader = MakeLineReader(kind, decimalSeparator);
     mDxf dxf;
     dxf.BeginFile(fileName);
-    ReadBlocksInOrder<DxfEntities>(
+    std::size_t points = 0;
+    ReadBlocksInOrder<BlockResult<DxfEntities>>(
         ThreadsFor(receivedLines), receivedLines, *reader,
-        [&](LineReader& blockReader, std::string_view lines, DxfEntities& entities) {
-            entities.Clear();
-            DxfPoints(blockReader, lines, decimalSeparator, entities);
+        [&](LineReader& blockReader, std::string_view lines, BlockResult<DxfEntities>& out) {
+            out.converted.Clear();
+            out.points = DxfPoints(blockReader, lines, decimalSeparator, out.converted);
         },
-        [&](const DxfEntities& entities) { dxf.AddEntities(entities); });
+        [&](const BlockResult<DxfEntities>& out) {
+            dxf.AddEntities(out.converted);
+            points += out.points;
+        });
     dxf.EndFile();
+    return points;
 }
 
-void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
-                 char decimalSeparator) {
+std::size_t SaveDxfFile(const std::string& fileName, std::string_view receivedText,
+                        InstrumentKind kind, char decimalSeparator) {
     LineBlocks lines = LineBlocks::OfText(receivedText);
-    SaveDxfFile(fileName, lines, kind, decimalSeparator);
+    return SaveDxfFile(fileName, lines, kind, decimalSeparator);
 }
 
 void SaveRawFile(const std::string& fileName, std::string_view receivedText) {

@@ -8,11 +8,11 @@
 namespace {
 
 constexpr Instrument kInstruments[] = {
-    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaObservingReader, false},
-    {InstrumentKind::PentaxCsv, "Pentax CSV", "pentax", MakePentaxCsvReader, true},
-    {InstrumentKind::ZeissR4, "Zeiss R4", "zeiss", MakeZeissR4Reader, false},
-    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaObservingReader, false},
-    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonObservingReader, false},
+    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaObservingReader, false, false},
+    {InstrumentKind::PentaxCsv, "Pentax CSV", "pentax", MakePentaxCsvReader, true, true},
+    {InstrumentKind::ZeissR4, "Zeiss R4", "zeiss", MakeZeissR4Reader, false, false},
+    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaObservingReader, false, true},
+    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonObservingReader, false, false},
 };
 
 // What a value outside the table reads: nothing.

@@ -17,6 +17,10 @@ struct Instrument {
     const char* CliWord;  // --instrument sokkia
     std::unique_ptr<LineReader> (*MakeReader)(char decimalSeparator);
     bool AngleFile;  // "Save Ang File" writes the angle list of its dumps
+    // Reads lines with no mark of their format (any line of four numbers, of
+    // five commas): the "read as" hint names such an instrument only where
+    // none with marked lines reads a point.
+    bool LooseLines;
 };
 
 // Every instrument, in the order of the group (Kind 0, 1, ...).

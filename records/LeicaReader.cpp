@@ -125,12 +125,15 @@ GsiLine ReadGsiLine(std::string_view line, char decimalSeparator, GsiPoint& poin
             point.Code = Unpadded(word.data);
             point.HasCode = true;
         } else if (word.index == "81") {
+            bad |= x;  // which of two would be meant?
             x = true;
             bad |= !CoordinateText(word, decimalSeparator, point.X);
         } else if (word.index == "82") {
+            bad |= y;  // which of two would be meant?
             y = true;
             bad |= !CoordinateText(word, decimalSeparator, point.Y);
         } else if (word.index == "83") {
+            bad |= z;  // which of two would be meant?
             z = true;
             bad |= !CoordinateText(word, decimalSeparator, point.Z);
         }
