@@ -41,7 +41,10 @@ void CheckRecords(std::string_view dump) {
         for (std::size_t i = 3; numbers && i < 6; ++i)
             numbers = TryReadNumber(Trimmed(f[i]), '.').has_value();
         Real x, y, z;
-        const bool read = !points.empty() && PointValues(points[0], '.', x, y, z);
+        // Stations and shots give their computed points too: only those of
+        // coordinate records are checked here.
+        const bool read = !points.empty() && points[0].Origin == PointOrigin::Coordinate &&
+                          PointValues(points[0], '.', x, y, z);
         Check(points.size() <= 1, "a record gives one point at most", line);
         Check(read == numbers, "a coordinate record is a point exactly when its numbers are", line);
         if (read) {
