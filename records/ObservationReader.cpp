@@ -168,7 +168,7 @@ void NamedPoints::Add(std::string_view name, std::string_view northing, std::str
         m_chunks.push_back(std::make_shared<Chunk>());
     }
     Chunk& chunk = *m_chunks.back();
-    chunk.Index[NameHash(name)] = static_cast<std::uint32_t>(chunk.Texts.size());
+    chunk.Index.emplace_back(NameHash(name), static_cast<std::uint32_t>(chunk.Texts.size()));
     chunk.Texts.append(northing).append(1, ',').append(easting).append(1, ',');
     chunk.Texts.append(height).append(1, '\n');
 }
@@ -176,15 +176,18 @@ void NamedPoints::Add(std::string_view name, std::string_view northing, std::str
 bool NamedPoints::Has(std::string_view name) const {
     const std::uint64_t hash = NameHash(name);
     for (const auto& chunk : m_chunks)
-        if (chunk->Index.count(hash) != 0) return true;
+        for (const auto& entry : chunk->Index)
+            if (entry.first == hash) return true;
     return false;
 }
 
 std::optional<NamedPoints::Coordinates> NamedPoints::Find(std::string_view name) const {
     const std::uint64_t hash = NameHash(name);
     for (auto chunk = m_chunks.rbegin(); chunk != m_chunks.rend(); ++chunk) {
-        const auto found = (*chunk)->Index.find(hash);
-        if (found == (*chunk)->Index.end()) continue;
+        const auto& index = (*chunk)->Index;
+        auto found = index.rbegin();
+        while (found != index.rend() && found->first != hash) ++found;
+        if (found == index.rend()) continue;
         std::string_view rest = std::string_view((*chunk)->Texts).substr(found->second);
         rest = rest.substr(0, rest.find('\n'));
         std::string_view fields[3];

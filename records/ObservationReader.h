@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "Observation.h"
@@ -64,8 +64,10 @@ class NamedPoints {
 
   private:
     struct Chunk {
-        // Name hash to the offset of "northing,easting,height\n" in texts.
-        std::unordered_map<std::uint64_t, std::uint32_t> Index;
+        // Name hash and the offset of "northing,easting,height\n" in texts,
+        // in the order added: an append costs next to nothing, and the
+        // rare station looks back through them.
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> Index;
         std::string Texts;
     };
     // Chunks from the oldest; one that another copy shares is never changed.
