@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
@@ -181,15 +182,24 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     // be most of the redraw.
     QVector<QLine> lines;
     lines.reserve(static_cast<qsizetype>(frame.Marks.size()) * 2);
+    QVector<QPolygon> stations;
     for (const std::uint32_t v : frame.Marks) {
         const MapMark& mark = frame.Visible[v];
         const int x = static_cast<int>(std::floor(mark.X));
         const int y = static_cast<int>(std::floor(mark.Y));
+        if (IsStation(points, mark.Point)) {
+            // A station: a triangle standing on the point, as on a plan.
+            const int arm = kMarkArm + 1;
+            stations.append(QPolygon({QPoint(x, y - arm), QPoint(x + arm, y + kMarkArm),
+                                      QPoint(x - arm, y + kMarkArm)}));
+            continue;
+        }
         lines.append(QLine(x - kMarkArm, y, x + kMarkArm, y));
         lines.append(QLine(x, y - kMarkArm, x, y + kMarkArm));
     }
     painter.setPen(QPen(kMarkColour, 0));
     painter.drawLines(lines);
+    for (const QPolygon& station : stations) painter.drawPolygon(station);
 
     // Names stand on a light veil: among crowded marks they stay readable,
     // and the marks under them still show.
@@ -207,7 +217,8 @@ void MapCanvas::paintEvent(QPaintEvent*) {
     const double left = kScaleBarInset;
     const double bottom = height() - kScaleBarInset;
     const QString scaleText = Text(bar.Label);
-    const QString caption = Text(MapCaption(m_kind, points.size(), m_scene->Viewport().SwapAxes()));
+    const QString caption =
+        Text(MapCaption(m_kind, points.PointCount(), m_scene->Viewport().SwapAxes()));
     // Panned or zoomed, points may run under the bar and the caption: a
     // veil keeps both readable.
     const QFontMetricsF metrics(font());

@@ -7,8 +7,11 @@
 #include <vector>
 
 TRadioGroup::TRadioGroup(const QString& caption, const QStringList& items, int columns,
-                         QWidget* parent)
-    : QGroupBox(caption, parent), m_group(new QButtonGroup(this)), m_columns(std::max(1, columns)) {
+                         QWidget* parent, Fill fill)
+    : QGroupBox(caption, parent),
+      m_group(new QButtonGroup(this)),
+      m_columns(std::max(1, columns)),
+      m_fill(fill) {
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         m_group->addButton(button, i);
@@ -34,17 +37,22 @@ void TRadioGroup::SetItemIndex(int index) {
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
-    // Columns filled top to bottom, rows spread evenly below the caption.
+    // Rows spread evenly below the caption.
     const int count = Count();
     if (count == 0) return;
     const int perColumn = (count + m_columns - 1) / m_columns;
+    const bool rowsFirst = m_fill == Fill::RowsFirst;
+    auto columnOf = [&](int i) {
+        return static_cast<std::size_t>(rowsFirst ? i % m_columns : i / perColumn);
+    };
+    auto rowOf = [&](int i) { return rowsFirst ? i / m_columns : i % perColumn; };
     const QRect area = contentsRect();
     const int rowHeight = std::max(1, area.height() / perColumn);
     // Equal columns where every caption fits them; else each column as wide
     // as its widest caption, the room left shared out between them.
     std::vector<int> widths(static_cast<std::size_t>(m_columns), 0);
     for (int i = 0; i < count; ++i) {
-        int& width = widths[static_cast<std::size_t>(i / perColumn)];
+        int& width = widths[columnOf(i)];
         width = std::max(width, Button(i)->sizeHint().width());
     }
     const int even = area.width() / m_columns;
@@ -61,11 +69,11 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
     }
     for (int i = 0; i < count; ++i) {
         QRadioButton* button = Button(i);
-        const auto column = static_cast<std::size_t>(i / perColumn);
+        const std::size_t column = columnOf(i);
         const int width = evenFits ? even : widths[column] + spare;
         const int height = std::min(rowHeight, button->sizeHint().height());
         button->setGeometry(lefts[column],
-                            area.top() + (i % perColumn) * rowHeight + (rowHeight - height) / 2,
-                            width, height);
+                            area.top() + rowOf(i) * rowHeight + (rowHeight - height) / 2, width,
+                            height);
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A framed group of radio buttons with one selected index, laid out in columns
-// filled top to bottom.
+// filled top to bottom, or in rows filled left to right.
 
 #include <QGroupBox>
 #include <QStringList>
@@ -12,8 +12,9 @@ class QRadioButton;
 class TRadioGroup : public QGroupBox {
     Q_OBJECT
   public:
+    enum class Fill { ColumnsFirst, RowsFirst };
     TRadioGroup(const QString& caption, const QStringList& items, int columns,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, Fill fill = Fill::ColumnsFirst);
 
     // The selected item, -1 when none is.
     int ItemIndex() const;
@@ -32,5 +33,6 @@ class TRadioGroup : public QGroupBox {
   private:
     QButtonGroup* m_group;
     int m_columns;
+    Fill m_fill;
     std::vector<QRadioButton*> m_buttons;
 };

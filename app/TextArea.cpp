@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "Instruments.h"
+#include "LineReader.h"
 #include "PointList.h"
 
 namespace {
@@ -196,6 +198,12 @@ const char* CategoryName(char32_t character) {
     }
 }
 
+// What one line added to the count.
+struct LineCount {
+    std::size_t points = 0, observed = 0, withoutCoordinates = 0;
+    const char* notComputed = nullptr;
+};
+
 // What the last count of a document found, and how far the document has
 // stayed as it was since: a count after an append then reads only the new
 // lines, one after an edit in the middle walks the kept results of all.
@@ -211,6 +219,7 @@ class CountCache : public QObject {
                     const QTextBlock last = document->findBlock(position + charsAdded);
                     for (; block.isValid(); block = block.next()) {
                         block.setUserState(-1);
+                        block.setUserData(nullptr);
                         if (block == last) break;
                     }
                 });
@@ -222,8 +231,16 @@ class CountCache : public QObject {
     std::size_t points = 0;
     int lastBlockNumber = 0;
     int lastBlockPosition = 0;
-    bool lastHeld = false;  // the last block counted held a point
-    int firstChange = 0;    // the first position changed since the count
+    std::size_t lastPoints = 0;  // the points of the last block counted
+    // Points from observations, as ObservationTally counts them; the last
+    // block's share, taken off when it is counted again.
+    ObservationTally tally;
+    LineCount last;
+    int firstChange = 0;  // the first position changed since the count
+    // For a reader that carries state: the reader and the state key at the
+    // start of the last block counted.
+    std::unique_ptr<LineReader> lastReader;
+    std::uint64_t lastKey = 0;
 };
 
 CountCache& CacheOf(QTextDocument* document) {
@@ -233,20 +250,84 @@ CountCache& CacheOf(QTextDocument* document) {
     return *new CountCache(document);
 }
 
-// Whether `block` holds a point under `kind`, from its kept result when it
-// has one. Per line, two bits for each instrument: known, and holds a point.
-bool HoldsPoint(QTextBlock& block, InstrumentKind kind, char decimalSeparator) {
+// The points `block` holds under `kind`, from its kept result when it has
+// one. Per line, two bits for each instrument: known, and holds a point; a
+// line of several points is read again each time.
+std::size_t LinePoints(QTextBlock& block, InstrumentKind kind, char decimalSeparator) {
     const int known = 1 << (2 * static_cast<int>(kind));
     const int holds = known << 1;
     int state = block.userState();
     if (state < 0) state = 0;
-    if (!(state & known)) {
-        state |= known;
-        const std::optional<std::string> bytes = LineBytes(block);
-        if (bytes && CountPoints(*bytes, kind, decimalSeparator) > 0) state |= holds;
-        block.setUserState(state);
+    if (state & known) return (state & holds) != 0 ? 1 : 0;
+    const std::optional<std::string> bytes = LineBytes(block);
+    const std::size_t points = bytes ? CountPoints(*bytes, kind, decimalSeparator) : 0;
+    if (points <= 1) block.setUserState(state | known | (points == 1 ? holds : 0));
+    return points;
+}
+
+// What a line was found to hold under a reader that carries state: the
+// points it gave, and the state key it was read under. The key stands for
+// the state: a hash of every line before it that may change the state, so a
+// line is read again when one of those changes, and only then.
+class StatefulLine : public QTextBlockUserData {
+  public:
+    InstrumentKind kind = InstrumentKind::Sokkia;
+    bool mayChange = false;  // the line may change the state
+    std::uint64_t hash = 0;  // of the line's bytes, where it may
+    std::uint64_t key = 0;   // the state key the line was read under
+    std::size_t points = 0;
+    // Of the points, those computed from observations, and of them those of
+    // a station without coordinates; why an observation gave none.
+    std::size_t observed = 0;
+    std::size_t withoutCoordinates = 0;
+    const char* notComputed = nullptr;
+};
+
+std::uint64_t BytesHash(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    return hash;
+}
+
+// The points of `block` read by `reader` (in the state before the line),
+// whose key is `key`; takes the reader and the key past the line.
+LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader& reader,
+                             std::uint64_t& key, char decimalSeparator) {
+    auto* line = static_cast<StatefulLine*>(block.userData());
+    std::optional<std::string> bytes;
+    if (line == nullptr || line->kind != kind || line->key != key) {
+        bytes = LineBytes(block);
+        if (line == nullptr) {
+            line = new StatefulLine;
+            block.setUserData(line);
+        }
+        line->kind = kind;
+        line->key = key;
+        line->mayChange = bytes && reader.MayChangeState(*bytes);
+        line->hash = line->mayChange ? BytesHash(*bytes) : 0;
+        line->points = 0;
+        line->observed = 0;
+        line->withoutCoordinates = 0;
+        line->notComputed = nullptr;
+        if (bytes) {
+            std::vector<LinePoint> points;
+            reader.Read(*bytes, points);
+            Real x, y, z;
+            for (const LinePoint& point : points) {
+                if (!PointValues(point, decimalSeparator, x, y, z)) continue;
+                ++line->points;
+                if (point.Origin != PointOrigin::Observed) continue;
+                ++line->observed;
+                if (point.StationWithoutCoordinates) ++line->withoutCoordinates;
+            }
+            line->notComputed = reader.NotComputed();
+        }
+    } else if (line->mayChange) {
+        bytes = LineBytes(block);
+        if (bytes) reader.Advance(*bytes);
     }
-    return (state & holds) != 0;
+    if (line->mayChange) key = (key ^ line->hash) * 0x9e3779b97f4a7c15u + 1;
+    return {line->points, line->observed, line->withoutCoordinates, line->notComputed};
 }
 
 }  // namespace
@@ -415,18 +496,46 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
     QTextDocument* document = area.document();
     CountCache& cache = CacheOf(document);
     QTextBlock block = document->begin();
-    if (cache.valid && cache.kind == kind && cache.firstChange >= cache.lastBlockPosition) {
+    std::unique_ptr<LineReader> reader = MakeLineReader(kind, decimalSeparator);
+    const bool carriesState = reader->CarriesState();
+    std::uint64_t key = 0;
+    if (cache.valid && cache.kind == kind && cache.firstChange >= cache.lastBlockPosition &&
+        (!carriesState || cache.lastReader)) {
         // Only the last line counted, or lines after it, have changed.
         block = document->findBlockByNumber(cache.lastBlockNumber);
         cache.blocks -= 1;
-        if (cache.lastHeld) cache.points -= 1;
+        cache.points -= cache.lastPoints;
+        cache.tally.Observed -= cache.last.observed;
+        cache.tally.FromStationWithoutCoordinates -= cache.last.withoutCoordinates;
+        // The first observation not computed is the last line's only when
+        // it is the only one.
+        if (cache.last.notComputed != nullptr && --cache.tally.NotComputed == 0) {
+            cache.tally.FirstFailedLine = 0;
+            cache.tally.FirstReason.clear();
+        }
+        if (carriesState) {
+            reader = cache.lastReader->Clone();
+            key = cache.lastKey;
+        }
     } else {
         cache.blocks = 0;
         cache.points = 0;
+        cache.tally = {};
     }
     for (; block.isValid(); block = block.next()) {
-        cache.lastHeld = HoldsPoint(block, kind, decimalSeparator);
-        if (cache.lastHeld) ++cache.points;
+        if (carriesState && !block.next().isValid()) {
+            cache.lastReader = reader->Clone();
+            cache.lastKey = key;
+        }
+        cache.last = carriesState ? StatefulLinePoints(block, kind, *reader, key, decimalSeparator)
+                                  : LineCount{LinePoints(block, kind, decimalSeparator)};
+        cache.lastPoints = cache.last.points;
+        cache.points += cache.lastPoints;
+        cache.tally.Observed += cache.last.observed;
+        cache.tally.FromStationWithoutCoordinates += cache.last.withoutCoordinates;
+        if (cache.last.notComputed != nullptr)
+            cache.tally.CountFailed(static_cast<std::size_t>(block.blockNumber()) + 1,
+                                    cache.last.notComputed);
         ++cache.blocks;
     }
     cache.lastBlockNumber = document->lastBlock().blockNumber();
@@ -437,6 +546,8 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
 
     AreaCount count;
     count.points = cache.points;
+    count.tally = cache.tally;
+    count.tally.Coordinates = cache.points - cache.tally.Observed;
     count.lines = cache.blocks;
     // An empty piece after the last break is no line.
     if (document->lastBlock().text().isEmpty()) --count.lines;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CodePage.h"
+#include "ObservationTally.h"
 #include "PointRecord.h"
 
 class QTextBlock;
@@ -92,6 +93,8 @@ class ChunkAppender {
 struct AreaCount {
     std::size_t lines = 0;
     std::size_t points = 0;
+    // The points by where they came from, and the observations not computed.
+    ObservationTally tally;
 };
 
 // Counts the area's lines and the points they hold under `kind`. Each line's

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include "CodePage.h"
 #include "FileCommands.h"
 #include "LineDialog.h"
+#include "Instruments.h"
 #include "LinkProgress.h"
 #include "MapView.h"
 #include "NumberText.h"
@@ -30,6 +33,7 @@
 #include "PortBox.h"
 #include "RadioGroup.h"
 #include "RecoveryFile.h"
+#include "ReadAs.h"
 #include "SerialLink.h"
 #include "TextArea.h"
 #include "UploadRecord.h"
@@ -37,6 +41,8 @@
 namespace {
 
 constexpr int kStatusDelayMs = 250;
+// Each row of the instrument group after its first.
+constexpr int kInstrumentRowHeight = 17;
 
 // "1 line", "2 lines".
 QString CountText(std::size_t count, const QString& noun) {
@@ -133,7 +139,6 @@ void TFTotalLink::BuildCommandPanel() {
     Panel1 = new QFrame(this);
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(1);
-    Panel1->setFixedHeight(177);
 
     Button1 = MakeButton(Panel1, QStringLiteral("Start"), 3, 8, 168, 23);
     Button1->setStatusTip(QStringLiteral("آماده دريافت"));
@@ -149,11 +154,14 @@ void TFTotalLink::BuildCommandPanel() {
     ComboBox1->setCurrentIndex(0);
     ComboBox1->setGeometry(174, 5, 102, 21);
     QStringList instruments;
-    for (auto kind : {InstrumentKind::Sokkia, InstrumentKind::PentaxCsv, InstrumentKind::ZeissR4,
-                      InstrumentKind::Leica})
-        instruments << QString::fromLatin1(InstrumentCaption(kind));
-    RadioGrInstrument = new TRadioGroup(QStringLiteral("Instrument"), instruments, 4, Panel1);
-    RadioGrInstrument->setGeometry(3, 139, 374, 37);
+    for (const Instrument& instrument : Instruments())
+        instruments << QString::fromLatin1(instrument.Caption);
+    // Four to a row, filled row by row: the first four keep their places and
+    // each further instrument adds a row below them.
+    RadioGrInstrument = new TRadioGroup(QStringLiteral("Instrument"), instruments, 4, Panel1,
+                                        TRadioGroup::Fill::RowsFirst);
+    const int instrumentRows = (RadioGrInstrument->Count() + 3) / 4;
+    RadioGrInstrument->setGeometry(3, 139, 374, 37 + (instrumentRows - 1) * kInstrumentRowHeight);
     RadioGrInstrument->SetItemIndex(0);
     Button6 = MakeButton(Panel1, QStringLiteral("Save Ang File"), 3, 85, 168, 27);
     Button5 = MakeButton(Panel1, QStringLiteral("Read Autocogo file"), 184, 120, 97, 25);
@@ -173,6 +181,7 @@ void TFTotalLink::BuildCommandPanel() {
     // The panel never gets narrower than its controls reach, so that the
     // advertisement panel never covers them.
     Panel1->setMinimumWidth(kCommandPanelWidth);
+    Panel1->setFixedHeight(RadioGrInstrument->geometry().bottom() + 2);
 
     connect(Button1, &QPushButton::clicked, this, &TFTotalLink::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFTotalLink::Button2Click);
@@ -199,11 +208,20 @@ void TFTotalLink::BuildPages() {
     Memo1 = MakeTextArea(TabSheet1, false);
     LReceivedStatus = new QLabel(TabSheet1);
     LReceivedStatus->setContentsMargins(3, 1, 3, 1);
+    LReceivedStatus->installEventFilter(this);
+    readAsButton = new QPushButton(TabSheet1);
+    readAsButton->setObjectName(QStringLiteral("readAsButton"));
+    readAsButton->setVisible(false);
+    connect(readAsButton, &QPushButton::clicked, this, &TFTotalLink::TakeReadAsHint);
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->addWidget(LReceivedStatus, 1);
+    statusRow->addWidget(readAsButton);
     auto* receiveLayout = new QVBoxLayout(TabSheet1);
     receiveLayout->setContentsMargins(0, 0, 0, 0);
     receiveLayout->setSpacing(0);
     receiveLayout->addWidget(Memo1, 1);
-    receiveLayout->addWidget(LReceivedStatus);
+    receiveLayout->addLayout(statusRow);
 
     // Counted at most every so often, never per keystroke: each count reads
     // only the lines changed since the last one, but walks them all.
@@ -257,12 +275,45 @@ void TFTotalLink::UpdateReceivedStatus() {
         LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")));
         return;
     }
-    const AreaCount count =
-        CountAreaPoints(*Memo1, static_cast<InstrumentKind>(index), LocaleDecimalSeparator());
-    LReceivedStatus->setText(QStringLiteral("%1, %2 (%3)")
-                                 .arg(CountText(count.lines, QStringLiteral("line")),
-                                      CountText(count.points, QStringLiteral("point")),
-                                      RadioGrInstrument->Button(index)->text()));
+    const auto kind = static_cast<InstrumentKind>(index);
+    const char separator = LocaleDecimalSeparator();
+    const AreaCount count = CountAreaPoints(*Memo1, kind, separator);
+    std::optional<ReadAsHint> hint;
+    if (count.points == 0 && count.lines > 0) {
+        // Only the first lines: the hint never waits on a large dump.
+        QTextBlock block = Memo1->document()->begin();
+        hint = FindReadAs(
+            [&](std::string& line) {
+                if (!block.isValid()) return false;
+                line = LineBytes(block).value_or(std::string());
+                block = block.next();
+                return true;
+            },
+            kind, separator);
+    }
+    m_readAsIndex = hint ? static_cast<int>(hint->Kind) : -1;
+    LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")) + QStringLiteral(", ") +
+                             QString::fromLatin1(PointsStatusText(count.tally, kind, hint)));
+    if (hint)
+        readAsButton->setText(
+            QStringLiteral("Read as %1").arg(QString::fromLatin1(InstrumentCaption(hint->Kind))));
+    readAsButton->setVisible(hint.has_value());
+    LReceivedStatus->setCursor(hint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void TFTotalLink::TakeReadAsHint() {
+    if (m_readAsIndex < 0 || m_readAsIndex >= RadioGrInstrument->Count()) return;
+    RadioGrInstrument->SetItemIndex(m_readAsIndex);
+    UpdateReceivedStatus();
+}
+
+bool TFTotalLink::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == LReceivedStatus && event->type() == QEvent::MouseButtonRelease &&
+        m_readAsIndex >= 0) {
+        TakeReadAsHint();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void TFTotalLink::SetFileDialogs(FileDialogs* dialogs) {
@@ -408,7 +459,8 @@ void TFTotalLink::Button4Click() {
 
 void TFTotalLink::RadioGrInstrumentClick() {
     const int index = RadioGrInstrument->ItemIndex();
-    if (index >= 0 && index <= 3) CurrentInstrument = static_cast<std::uint16_t>(index);
+    if (index >= 0 && index < RadioGrInstrument->Count())
+        CurrentInstrument = static_cast<std::uint16_t>(index);
 }
 
 void TFTotalLink::Button5Click() {

@@ -82,8 +82,12 @@ class TFTotalLink : public QFrame {
     QWidget* TabSheet3;
     MapView* MapView1;
     // Under the received lines: what a coordinate file would hold,
-    // "N lines, M points (Sokkia)", kept current as the lines change.
+    // "N lines, M points (Sokkia)", kept current as the lines change. With no
+    // points, and another instrument that reads the first lines, it says so:
+    // "8 lines, 0 points (Sokkia); read as Leica: 45 points"; clicking it,
+    // or readAsButton beside it, chooses that instrument.
     QLabel* LReceivedStatus;
+    QPushButton* readAsButton;
 
     // The command panel's width, at which every one of its controls is whole.
     static constexpr int kCommandPanelWidth = 385;
@@ -112,7 +116,7 @@ class TFTotalLink : public QFrame {
     // commands, and keeps them for the next run.
     void SetLineChoice(const LinkSettings& line);
 
-    // The instrument last chosen in the instrument group, 0 to 3.
+    // The instrument last chosen in the instrument group, its index.
     std::uint16_t CurrentInstrument = 0;
 
     // PortName and BaudRate as the last receive or send command took them,
@@ -137,6 +141,9 @@ class TFTotalLink : public QFrame {
     // that runs is cancelled instead, and the window closed when it has ended.
     bool CanClose();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void BuildCommandPanel();
     void BuildPages();
@@ -147,6 +154,8 @@ class TFTotalLink : public QFrame {
     // Counts the received lines again soon; at once in UpdateReceivedStatus.
     void ScheduleReceivedStatus();
     void UpdateReceivedStatus();
+    // Chooses the instrument the status line names after "read as".
+    void TakeReadAsHint();
     // Asks for a save file name and writes it with `save`; true once written.
     bool SaveWith(
         const QString& suffix,
@@ -172,4 +181,5 @@ class TFTotalLink : public QFrame {
     std::vector<std::unique_ptr<RecoveryFile>> m_recoveries;
     LinkProgress* m_receiving = nullptr;
     bool m_closeAfterReceive = false;
+    int m_readAsIndex = -1;  // the instrument the status line offers, or -1
 };

@@ -53,7 +53,9 @@ TFQuorvane::TFQuorvane(QWidget* parent) : QWidget(parent) {
     connect(FrPelmarinAdv1, &TFrPelmarinAdv::AboutRequested, this, &TFQuorvane::ShowAbout);
 
     move(379, 173);
-    resize(544, 412);
+    // Taller by what the command panel gained beyond its first 177 pixels (a
+    // row per instrument group row), so the tabs keep their room.
+    resize(544, 412 + FTotalLink1->Panel1->height() - 177);
 
     FormCreate();
 }

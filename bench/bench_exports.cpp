@@ -1,7 +1,8 @@
 // The file exports on large dumps, each against two floors: a plain copy of
 // the dump, and the same I/O synced and renamed as the program writes files.
 // The coordinate file of a million-line SDR dump and the DXF of 200,000
-// points, each for a dump of three and of eight decimals. The remaining
+// points, each for a dump of three and of eight decimals; the coordinate
+// file of a million SDR observations, every point computed. The remaining
 // benchmarks take the work apart, to see where the time goes.
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -53,6 +55,59 @@ std::string EightDecimalDumpFile(std::size_t points) {
         widened += "\r\n";
     });
     WriteWholeFile(path, widened);
+    return path;
+}
+
+// A Leica GSI8 dump of `points` measurements: name, angles, distance and
+// the coordinates in millimetres, a code block before every 50th.
+std::string Gsi8DumpFile(std::size_t points) {
+    const std::string path =
+        bench::TheFolder().Path(("dump-" + std::to_string(points) + ".gsi").c_str());
+    if (std::filesystem::exists(path)) return path;
+    std::mt19937_64 random(20261215);
+    auto digits = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i) text += static_cast<char>('0' + random() % 10);
+        return text;
+    };
+    const char* const codes[] = {"0000TREE", "0000KERB", "00000001", "000FENCE"};
+    std::string dump;
+    dump.reserve(points * 115);
+    for (std::size_t i = 0; i < points; ++i) {
+        if (i % 50 == 0)
+            dump += std::string("410001+") + codes[random() % 4] + " 42....+00000001\r\n";
+        std::string name = std::to_string(i + 1);
+        name.insert(0, 8 - name.size(), '0');
+        dump += "110001+" + name + " 21.102+" + digits(8) + " 22.102+" + digits(8) + " 31..00+" +
+                digits(8) + " 81..00+" + digits(8) + " 82..00+" + digits(8) +
+                (random() % 4 ? " 83..00+" : " 83..00-") + digits(8) + " \r\n";
+    }
+    WriteWholeFile(path, dump);
+    return path;
+}
+
+// A Nikon RAW dump of `points` coordinate records, with a comment every
+// 1000th and four decimals as Nikon writes them.
+std::string NikonDumpFile(std::size_t points) {
+    const std::string path =
+        bench::TheFolder().Path(("dump-" + std::to_string(points) + ".raw").c_str());
+    if (std::filesystem::exists(path)) return path;
+    std::mt19937_64 random(20261216);
+    auto number = [&](unsigned long whole) {
+        std::string frac = std::to_string(random() % 10000);
+        return std::to_string(whole) + "." + std::string(4 - frac.size(), '0') + frac;
+    };
+    const char* const types[] = {"UP", "MP", "CC", "RE"};
+    const char* const codes[] = {"", "CP", "TREE", "FENCE"};
+    std::string dump = "CO,Nikon RAW data format V2.00\r\nCO,Dist Units: Metres\r\n";
+    dump.reserve(points * 60);
+    for (std::size_t i = 0; i < points; ++i) {
+        if (i % 1000 == 999) dump += "CO,Temp:20C Press:1013hPa\r\n";
+        dump += std::string(types[random() % 4]) + "," + std::to_string(i + 1) + ",," +
+                number(1000000 + random() % 4000000) + "," + number(100000 + random() % 900000) +
+                "," + number(random() % 3000) + "," + codes[random() % 4] + "\r\n";
+    }
+    WriteWholeFile(path, dump);
     return path;
 }
 
@@ -180,12 +235,87 @@ void BM_CoordFile1M(benchmark::State& state) {
     });
 }
 
+// The coordinate file of a 1,000,000-measurement GSI8 dump and of a
+// 1,000,000-record Nikon RAW dump, read a block at a time from disk.
+template <class Save>
+void ExportFile(benchmark::State& state, const std::string& input, const char* outputName,
+                Save&& save) {
+    const std::string output = bench::TheFolder().Path(outputName);
+    AgainstFloors(state, input, output, false, [&] {
+        LineBlocks blocks = LineBlocks::OfFile(input);
+        save(output, blocks);
+    });
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+void BM_CoordFileGsi8_1M(benchmark::State& state) {
+    ExportFile(state, Gsi8DumpFile(1000000), "gsi.txt",
+               [](const std::string& output, LineBlocks& lines) {
+                   SaveCoordFile(output, lines, InstrumentKind::Leica, '.');
+               });
+}
+
+void BM_CoordFileNikon1M(benchmark::State& state) {
+    ExportFile(state, NikonDumpFile(1000000), "nikon.txt",
+               [](const std::string& output, LineBlocks& lines) {
+                   SaveCoordFile(output, lines, InstrumentKind::NikonRaw, '.');
+               });
+}
+
 // The DXF of 200,000 points, against a copy of its input plus its output.
 void BM_DxfFile200k(benchmark::State& state) {
     Export(state, 200000, "points.dxf", true, [](const std::string& output, LineBlocks& lines) {
         SaveDxfFile(output, lines, InstrumentKind::Sokkia, '.');
     });
 }
+
+// An SDR33 dump of `observations` "09F1" observations in gon: a header, a
+// station with a backsight every 1000 shots, a new target height every 250.
+std::string ObservationDumpFile(std::size_t observations) {
+    const std::string path =
+        bench::TheFolder().Path(("obs-" + std::to_string(observations) + ".sdr").c_str());
+    if (std::filesystem::exists(path)) return path;
+    auto field = [](std::string text) {
+        text.resize(16, ' ');
+        return text;
+    };
+    std::string dump = "00NMSDR33 V04-01.00 000015-Dec-26 09:15 221111\r\n";
+    dump.reserve(observations * 104);
+    for (std::size_t i = 0; i < observations; ++i) {
+        const std::string station = "S" + std::to_string(i / 1000);
+        if (i % 1000 == 0) {
+            dump += "02TP" + field(station) + field(std::to_string(1000 + i / 10) + ".000") +
+                    field("2000.000") + field("100.000") + field("1.550") + field("STN") + "\r\n";
+            dump +=
+                "07TP" + field(station) + field("B") + field("100.0000") + field("0.0000") + "\r\n";
+        }
+        if (i % 250 == 0) dump += "03NM" + field("1." + std::to_string(100 + i % 900)) + "\r\n";
+        const unsigned k = static_cast<unsigned>(i * 7919 % 4000000);
+        dump += "09F1" + field(station) + field("P" + std::to_string(i)) +
+                field(std::to_string(5 + k % 300) + "." + std::to_string(100 + k % 900)) +
+                field(std::to_string(95 + k % 10) + ".1234") +
+                field(std::to_string(k % 400) + "." + std::to_string(1000 + k % 9000)) +
+                field("CODE") + "\r\n";
+    }
+    WriteWholeFile(path, dump);
+    return path;
+}
+
+// The coordinate file of a dump of 1,000,000 observations, every point
+// computed, against both floors.
+void BM_CoordFileObservations1M(benchmark::State& state) {
+    const std::string input = ObservationDumpFile(1000000);
+    const std::string output = bench::TheFolder().Path("observed.txt");
+    AgainstFloors(state, input, output, false, [&] {
+        LineBlocks blocks = LineBlocks::OfFile(input);
+        SaveCoordFile(output, blocks, InstrumentKind::Sokkia, '.');
+    });
+    state.SetItemsProcessed(state.iterations() * 1000000);
+}
+BENCHMARK(BM_CoordFileObservations1M)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(15);
 
 // Both kinds of dump, 15 iterations, the work's wall clock as the time.
 void ExportRuns(benchmark::internal::Benchmark* b) {
@@ -194,6 +324,8 @@ void ExportRuns(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_CoordFile1M)->Apply(ExportRuns);
 BENCHMARK(BM_DxfFile200k)->Apply(ExportRuns);
+BENCHMARK(BM_CoordFileGsi8_1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_CoordFileNikon1M)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // The parts.
 void BM_ReadDumpFromDisk(benchmark::State& state) {

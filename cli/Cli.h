@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PointRecord.h"
@@ -56,6 +57,16 @@ int RunPorts(const std::vector<std::string>& words);
 
 // The map of the points as an SVG drawing. File: CliPlot.cpp.
 int RunPlot(const std::vector<std::string>& words);
+
+// Says on standard error that the export wrote 0 points under `kind`, and
+// which instrument reads INPUT's first lines where one does:
+// "0 points (Sokkia); read as Leica: 45 points". `inputText` is INPUT's text
+// where INPUT is "-" (standard input, read already).
+void SayNoPoints(const std::string& inputName, std::string_view inputText, InstrumentKind kind,
+                 char decimalSeparator);
+
+// The help's line of --instrument: the words of the instrument table.
+std::string InstrumentOptionHelp();
 
 // "--instrument KIND" (default sokkia) and "--decimal-separator C" (default
 // the locale settings'); each throws CliUsageError for a value it cannot use.

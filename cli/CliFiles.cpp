@@ -1,6 +1,11 @@
 // The file commands of quorvane-cli.
 
+#include <algorithm>
+#include <functional>
 #include <iostream>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <type_traits>
 
 #include "Cli.h"
@@ -9,6 +14,7 @@
 #include "InputFile.h"
 #include "NumberText.h"
 #include "OutputFile.h"
+#include "ReadAs.h"
 #include "TextLines.h"
 #include "UploadRecord.h"
 
@@ -26,13 +32,9 @@ const char kCommonOptions[] =
     "INPUT and OUTPUT may be \"-\" for standard input and output. An OUTPUT file is\n"
     "replaced only when it has been written whole.\n";
 
-const char kInstrumentOption[] =
-    "  --instrument KIND       sokkia (0), pentax (1), zeiss (2) or leica (3);\n"
-    "                          default sokkia\n";
-
 bool PrintHelp(const CliArgs& args, const char* usage, const char* text, bool instrument) {
     return PrintCommandHelp(args, usage, text,
-                            std::string(instrument ? kInstrumentOption : "") + kCommonOptions);
+                            (instrument ? InstrumentOptionHelp() : std::string()) + kCommonOptions);
 }
 
 // Runs `write(path)` on OUTPUT, or for "-" on a file in a private temporary
@@ -57,9 +59,41 @@ void WithOutputPath(const std::string& output, Fn&& write) {
     }
 }
 
+// The lines of a file or text, one at a time, for the "read as" hint.
+std::function<bool(std::string&)> LinesOf(LineBlocks& blocks) {
+    auto block = std::make_shared<LineBlock>();
+    auto rest = std::make_shared<std::string_view>();
+    return [&blocks, block, rest](std::string& line) {
+        while (rest->empty()) {
+            if (!blocks.Next(*block)) return false;
+            *rest = block->lines;
+        }
+        const std::size_t end = FindLineBreak(rest->data(), 0, rest->size());
+        line.assign(rest->substr(0, end));
+        const bool crlf =
+            end + 1 < rest->size() && (*rest)[end] == '\r' && (*rest)[end + 1] == '\n';
+        rest->remove_prefix(std::min(rest->size(), end + (crlf ? 2 : 1)));
+        return true;
+    };
+}
+
+}  // namespace
+
+void SayNoPoints(const std::string& inputName, std::string_view inputText, InstrumentKind kind,
+                 char decimalSeparator) {
+    LineBlocks blocks =
+        inputName != "-" ? LineBlocks::OfFile(inputName) : LineBlocks::OfText(inputText);
+    const auto hint = FindReadAs(LinesOf(blocks), kind, decimalSeparator);
+    std::cerr << PointsStatusText(0, kind, hint) << "\n";
+}
+
+namespace {
+
 // The common shape of coord, dxf and angle: options, INPUT, OUTPUT. `save`
 // takes INPUT's text, or its blocks where it can: a file is then read a block
-// at a time, while the blocks before are converted.
+// at a time, while the blocks before are converted. A `save` that returns the
+// points it wrote has 0 points said on standard error, with the instrument
+// that would read the lines.
 template <class Fn>
 int RunExport(const std::vector<std::string>& words, const char* usage, const char* text,
               bool instrument, Fn&& save) {
@@ -71,19 +105,26 @@ int RunExport(const std::vector<std::string>& words, const char* usage, const ch
     const InstrumentKind kind = CliInstrument(args);
     const char separator = CliDecimalSeparator(args);
     const std::string& inputName = args.positional[0];
+    std::optional<std::size_t> points;
     auto saveAll = [&](auto& input) {
-        WithOutputPath(args.positional[1],
-                       [&](const std::string& path) { save(path, input, kind, separator); });
+        WithOutputPath(args.positional[1], [&](const std::string& path) {
+            if constexpr (std::is_void_v<decltype(save(path, input, kind, separator))>)
+                save(path, input, kind, separator);
+            else
+                points = save(path, input, kind, separator);
+        });
     };
     if constexpr (std::is_invocable_v<Fn, const std::string&, LineBlocks&, InstrumentKind, char>) {
+        std::string input;
         if (inputName != "-") {
             LineBlocks blocks = LineBlocks::OfFile(inputName);
             saveAll(blocks);
         } else {
-            const std::string input = ReadInput(inputName);
+            input = ReadInput(inputName);
             LineBlocks blocks = LineBlocks::OfText(input);
             saveAll(blocks);
         }
+        if (points == std::size_t(0)) SayNoPoints(inputName, input, kind, separator);
     } else {
         const std::string input = ReadInput(inputName);
         saveAll(input);
@@ -113,7 +154,7 @@ int RunCoord(const std::vector<std::string>& words) {
                      "hold in the instrument's format; lines that hold no point are skipped.\n",
                      true,
                      [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep) {
-                         SaveCoordFile(path, input, kind, sep);
+                         return SaveCoordFile(path, input, kind, sep);
                      });
 }
 
@@ -123,7 +164,7 @@ int RunDxf(const std::vector<std::string>& words) {
                      "of every point that INPUT's lines hold in the instrument's format.\n",
                      true,
                      [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep) {
-                         SaveDxfFile(path, input, kind, sep);
+                         return SaveDxfFile(path, input, kind, sep);
                      });
 }
 

@@ -20,8 +20,7 @@ const char kPlotHelp[] =
     "no points the drawing says so.\n"
     "\n"
     "Options:\n"
-    "  --instrument KIND       sokkia (0), pentax (1), zeiss (2) or leica (3);\n"
-    "                          default sokkia\n"
+    "@INSTRUMENT@"
     "  --swap-axes             X north, Y east\n"
     "  --width N, --height N   the drawing's size in pixels, 16 to 10000 (default\n"
     "                          1000 by 750)\n"
@@ -58,7 +57,9 @@ int RunPlot(const std::vector<std::string>& words) {
         ParseCliArgs(words, {"--instrument", "--decimal-separator", "--width", "--height"},
                      {"--help", "--swap-axes"});
     if (args.flags.count("--help")) {
-        std::cout << kPlotHelp;
+        std::string help = kPlotHelp;
+        help.replace(help.find("@INSTRUMENT@"), 12, InstrumentOptionHelp());
+        std::cout << help;
         return 0;
     }
     NeedPositional(args, 2);
@@ -68,8 +69,9 @@ int RunPlot(const std::vector<std::string>& words) {
     options.Width = Pixels(args, "--width", options.Width);
     options.Height = Pixels(args, "--height", options.Height);
     options.SwapAxes = args.flags.count("--swap-axes") != 0;
-    const MapPoints points =
-        LoadMapPoints(ReadInput(args.positional[0]), kind, options.DecimalSeparator);
+    const std::string input = ReadInput(args.positional[0]);
+    const MapPoints points = LoadMapPoints(input, kind, options.DecimalSeparator);
     WriteOutput(args.positional[1], MapSvg(points, kind, options));
+    if (points.empty()) SayNoPoints("-", input, kind, options.DecimalSeparator);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Cli.h"
+#include "Instruments.h"
 #include "NumberText.h"
 
 std::string CliArgs::get(const std::string& name, const std::string& fallback) const {
@@ -71,17 +72,44 @@ char CliDecimalSeparator(const CliArgs& args) {
     return s[0];
 }
 
+std::string InstrumentOptionHelp() {
+    const std::string indent(26, ' ');
+    // A word and its index stay on one line: joined by a byte the words
+    // never hold until laid out.
+    std::string text = InstrumentWordList(true) + "; default " + Instruments().front().CliWord;
+    for (std::size_t at = 0; (at = text.find(" (", at)) != std::string::npos;) text[at] = '\x01';
+    // Words laid out in the help's column, lines of at most 79 characters.
+    std::string help = "  --instrument KIND       ";
+    std::size_t lineLength = help.size();
+    std::size_t at = 0;
+    bool first = true;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        for (char& c : word)
+            if (c == '\x01') c = ' ';
+        if (!first && lineLength + 1 + word.size() > 79) {
+            help += "\n" + indent;
+            lineLength = indent.size();
+            first = true;
+        }
+        if (!first) {
+            help += ' ';
+            ++lineLength;
+        }
+        help += word;
+        lineLength += word.size();
+        first = false;
+        at = end + 1;
+    }
+    return help + "\n";
+}
+
 InstrumentKind CliInstrument(const CliArgs& args) {
-    const std::string s = args.get("--instrument", "sokkia");
-    static const struct {
-        const char* word;
-        const char* digit;
-        InstrumentKind kind;
-    } kKinds[] = {{"sokkia", "0", InstrumentKind::Sokkia},
-                  {"pentax", "1", InstrumentKind::PentaxCsv},
-                  {"zeiss", "2", InstrumentKind::ZeissR4},
-                  {"leica", "3", InstrumentKind::Leica}};
-    for (const auto& k : kKinds)
-        if (s == k.word || s == k.digit) return k.kind;
-    throw CliUsageError("unknown instrument '" + s + "' (sokkia, pentax, zeiss or leica)");
+    const std::string s = args.get("--instrument", Instruments().front().CliWord);
+    for (const Instrument& instrument : Instruments())
+        if (s == instrument.CliWord || s == std::to_string(static_cast<int>(instrument.Kind)))
+            return instrument.Kind;
+    throw CliUsageError("unknown instrument '" + s + "' (" + InstrumentWordList(false) + ")");
 }

@@ -8,6 +8,7 @@
 
 #include "Cli.h"
 #include "CliPlatform.h"
+#include "Instruments.h"
 #include "Version.h"
 
 namespace {
@@ -33,13 +34,23 @@ const char kUsage[] =
     "  plot    --instrument KIND INPUT OUTPUT.svg\n"
     "                                           map of the points as an SVG drawing\n"
     "\n"
-    "KIND is sokkia, pentax, zeiss or leica (or 0 to 3). INPUT is read as the\n"
-    "received lines; \"-\" is standard input or output. --decimal-separator C\n"
-    "overrides the separator of the locale settings. LINE is --data-bits 7|8,\n"
-    "--parity port|none|even|odd, --stop-bits 1|2, --flow none|xonxoff|rtscts\n"
-    "(default 8 data bits, the port's parity, 1 stop bit, no flow control).\n"
+    "KIND is @KINDS@.\n"
+    "INPUT is read as the received lines; \"-\" is standard input or output.\n"
+    "--decimal-separator C overrides the separator of the locale settings.\n"
+    "LINE is --data-bits 7|8, --parity port|none|even|odd, --stop-bits 1|2,\n"
+    "--flow none|xonxoff|rtscts (default 8 data bits, the port's parity,\n"
+    "1 stop bit, no flow control).\n"
     "'quorvane-cli COMMAND --help' tells more of one command;\n"
     "'quorvane-cli --version' prints the version.\n";
+
+// The usage with the instrument table's words.
+std::string Usage() {
+    std::string usage = kUsage;
+    const std::size_t count = Instruments().size();
+    usage.replace(usage.find("@KINDS@"), 7,
+                  InstrumentWordList(false) + " (or 0 to " + std::to_string(count - 1) + ")");
+    return usage;
+}
 
 struct Command {
     const char* name;
@@ -58,12 +69,12 @@ int main(int argc, char** argv) {
     UseBinaryStandardStreams();
     const std::vector<std::string> all = CommandLineWords(argc, argv);
     if (all.empty()) {
-        std::cerr << kUsage;
+        std::cerr << Usage();
         return 2;
     }
     const std::string command = all[0];
     if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << kUsage;
+        std::cout << Usage();
         return 0;
     }
     if (command == "--version") {
@@ -84,6 +95,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    std::cerr << "quorvane-cli: unknown command '" << command << "'\n\n" << kUsage;
+    std::cerr << "quorvane-cli: unknown command '" << command << "'\n\n" << Usage();
     return 2;
 }

@@ -377,6 +377,48 @@ void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparat
     if (begin == local) out.append(local, total);
 }
 
+void AppendFixedFromDouble(std::string& out, double value, int decimals, char decimalSeparator) {
+    if (!std::isfinite(value) || decimals < 0 || decimals > 18) {
+        AppendFixed(out, value, decimals, decimalSeparator);
+        return;
+    }
+    // |value| = mant * 2^exp exactly, mant below 2^53.
+    int exp = 0;
+    const double fraction = std::frexp(std::fabs(value), &exp);
+    const auto mant = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+    exp -= 53;
+    const U128 scaled = static_cast<U128>(mant) * kPow10U[static_cast<std::size_t>(decimals)];
+    U128 q = 0;
+    if (exp >= 0) {
+        if (exp >= 64 || (scaled >> (127 - exp)) != 0) {
+            AppendFixed(out, value, decimals, decimalSeparator);
+            return;
+        }
+        q = scaled << exp;
+    } else if (-exp < 128) {
+        const int shift = -exp;
+        q = scaled >> shift;
+        const U128 rem = scaled & ((U128(1) << shift) - 1);
+        if (rem >= (U128(1) << (shift - 1))) ++q;
+    }
+    if (q > std::numeric_limits<std::uint64_t>::max()) {
+        AppendFixed(out, value, decimals, decimalSeparator);
+        return;
+    }
+    char qText[24];
+    const auto q64 = static_cast<std::uint64_t>(q);
+    const std::size_t qLen =
+        static_cast<std::size_t>(std::to_chars(qText, qText + sizeof qText, q64).ptr - qText);
+    const std::size_t fractionDigits = static_cast<std::size_t>(decimals);
+    const std::size_t digitCount = std::max(qLen, fractionDigits + 1);
+    const std::size_t leading = digitCount - qLen;
+    if (q64 != 0 && std::signbit(value)) out += '-';
+    for (std::size_t i = 0; i < digitCount; ++i) {
+        if (i == digitCount - fractionDigits && fractionDigits > 0) out += decimalSeparator;
+        out += i < leading ? '0' : qText[i - leading];
+    }
+}
+
 char* PutFixedFromText(char* out, std::string_view text, int decimals, char decimalSeparator) {
     // A Real read from a text of up to digits10 significant digits gives back
     // those digits as its decimal form of that many digits.

@@ -59,6 +59,12 @@ void EighteenDigits(Real magnitude, std::uint64_t& digits, int& pointShift);
 void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparator);
 std::string FormatFixed(Real value, int decimals, char decimalSeparator);
 
+// As AppendFixed, but for a value computed in double: rounds the double's
+// exact binary value half away from zero at the last digit written, with no
+// step through 18 digits on the way (a value just below a half stays below).
+// Values whose digits do not fit 64 bits take AppendFixed.
+void AppendFixedFromDouble(std::string& out, double value, int decimals, char decimalSeparator);
+
 // The same as AppendFixed(out, ReadNumber(text, decimalSeparator), decimals,
 // decimalSeparator), worked out from the text's own digits, for a number text
 // without an exponent, of at most 18 significant digits and 64 characters,

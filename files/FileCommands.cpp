@@ -3,89 +3,35 @@
 #include <cmath>
 #include <cstring>
 
-#include "ConvertInOrder.h"
+#include "CoordLine.h"
 #include "ImportLine.h"
-#include "InstrumentLine.h"
+#include "Instruments.h"
 #include "NumberText.h"
 #include "OutputFile.h"
+#include "ReadInBlocks.h"
 #include "TextLines.h"
 #include "UDxf.h"
 
 namespace {
 
-// Room for an SDR point's line: name and code, three coordinates of a column
-// each, the commas and CR LF.
-constexpr std::size_t kSdrLineRoom = 5 * 16 + 5 + 2;
-
-// The coordinate file's line of an SDR point, written straight from its
-// 16-character columns to `at`; nullptr where a column is not as
-// PutFixedFromColumn16 takes it, or the line no "08TP" record.
-char* PutSdrLine(char* at, std::string_view text, char decimalSeparator) {
-    if (text.size() < 68 || text.compare(0, 4, "08TP") != 0) return nullptr;
-    const char* const columns = text.data();
-    char* w = ByteBuffer::Put(at, Trimmed(text.substr(4, 16)));
-    *w++ = ',';
-    for (const std::size_t column : {20, 36, 52}) {
-        w = PutFixedFromColumn16(w, columns + column, 3, decimalSeparator);
-        if (w == nullptr) return nullptr;
-        *w++ = ',';
-    }
-    w = ByteBuffer::Put(w, Trimmed(text.substr(68, 16)));
-    std::memcpy(w, ",\r\n", 3);
-    return w + 3;
-}
-
-// The coordinate file's lines of the points in `lines`, put in `out`.
-void CoordLines(std::string_view lines, InstrumentKind kind, char decimalSeparator,
-                ByteBuffer& out) {
-    std::string line;  // the long way's line, reused
-    const bool fixedFields = kind != InstrumentKind::Leica;
-    ForEachLine(lines, [&](std::string_view text) {
-        if (kind == InstrumentKind::Sokkia) {
-            if (char* const end = PutSdrLine(out.Room(kSdrLineRoom), text, decimalSeparator)) {
-                out.Done(end);
-                return;
-            }
-        }
-        if (fixedFields) {
-            // The coordinates written from their own texts: no value read, no
-            // value formatted. A text the short way cannot take (an exponent,
-            // more than 18 digits, not a number) goes the long way below.
-            const auto f = InstrumentLineFields(text, kind);
-            if (!f) return;
-            char* w = out.Room(f->Name.size() + f->X.size() + f->Y.size() + f->Z.size() +
-                               f->Code.size() + 3 * kFixedFromTextRoom + 8);
-            w = ByteBuffer::Put(w, f->Name);
-            *w++ = ',';
-            w = PutFixedFromText(w, f->X, 3, decimalSeparator);
-            if (w != nullptr) {
-                *w++ = ',';
-                w = PutFixedFromText(w, f->Y, 3, decimalSeparator);
-            }
-            if (w != nullptr) {
-                *w++ = ',';
-                w = PutFixedFromText(w, f->Z, 3, decimalSeparator);
-            }
-            if (w != nullptr) {
-                *w++ = ',';
-                w = ByteBuffer::Put(w, f->Code);
-                out.Done(ByteBuffer::Put(w, ",\r\n"));
-                return;
-            }
-        }
-        const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
-        if (!point) return;
-        line.assign(point->Name);
-        for (const Real value : {point->X, point->Y, point->Z}) {
-            line += ',';
-            AppendFixed(line, value, 3, decimalSeparator);
-        }
-        line += ',';
-        line += point->Code;
-        line += ",\r\n";
-        out.Append(line);
+// The coordinate file's lines of the points `reader` gives for `lines`, put
+// in `out`.
+// in `out`; returns how many.
+std::size_t CoordLines(LineReader& reader, std::string_view lines, char decimalSeparator,
+                       ByteBuffer& out) {
+    std::size_t points = 0;
+    ForEachPoint(lines, reader, [&](const LinePoint& point) {
+        points += AppendCoordLine(out, point, decimalSeparator) ? 1 : 0;
     });
+    return points;
 }
+
+// A block's converted bytes or entities, and the points they hold.
+template <class Converted>
+struct BlockResult {
+    Converted converted;
+    std::size_t points = 0;
+};
 
 // A coordinate beyond the range of a double (a Real read from "1e400", say)
 // has no place in a drawing; such a point is passed over like a line that
@@ -119,30 +65,24 @@ void AddDxfPoint(DxfEntities& dxf, std::string_view name, Real X, Real Y, Real Z
     dxf.AddText(code, x, y, 0.0, 2.0);
 }
 
-// The DXF entities of the points in `lines`, added to `dxf`.
-void DxfPoints(std::string_view lines, InstrumentKind kind, char decimalSeparator,
-               DxfEntities& dxf) {
+// The DXF entities of the points `reader` gives for `lines`, added to `dxf`;
+// returns how many.
+std::size_t DxfPoints(LineReader& reader, std::string_view lines, char decimalSeparator,
+                      DxfEntities& dxf) {
+    std::size_t points = 0;
     std::string height;
-    ForEachLine(lines, [&](std::string_view text) {
+    ForEachPoint(lines, reader, [&](const LinePoint& point) {
+        Real x, y, z;
+        if (!PointValues(point, decimalSeparator, x, y, z) || !FitsDrawing(x, y, z)) return;
         // The label shows the height as read, not as rounded to a double:
-        // written from the height's own text where the short way takes it.
+        // written from the height's own text where the fast path takes it.
         height.clear();
-        if (kind != InstrumentKind::Leica) {
-            const auto fields = InstrumentLineFields(text, kind);
-            if (!fields) return;
-            const auto numbers = ReadPointNumbers(*fields, decimalSeparator);
-            if (!numbers || !FitsDrawing(numbers->X, numbers->Y, numbers->Z)) return;
-            if (!AppendFixedFromText(height, fields->Z, 3, decimalSeparator))
-                AppendFixed(height, numbers->Z, 3, decimalSeparator);
-            AddDxfPoint(dxf, fields->Name, numbers->X, numbers->Y, numbers->Z, height,
-                        fields->Code);
-            return;
-        }
-        const auto point = ParseInstrumentLine(text, kind, decimalSeparator);
-        if (!point || !FitsDrawing(point->X, point->Y, point->Z)) return;
-        AppendFixed(height, point->Z, 3, decimalSeparator);
-        AddDxfPoint(dxf, point->Name, point->X, point->Y, point->Z, height, point->Code);
+        if (!point.FromText || !AppendFixedFromText(height, point.ZText, 3, decimalSeparator))
+            AppendCoordinate(height, point, z, decimalSeparator);
+        AddDxfPoint(dxf, point.Name, x, y, z, height, point.Code);
+        ++points;
     });
+    return points;
 }
 
 // Blocks of a single block's size are converted where they are: a thread
@@ -153,46 +93,58 @@ unsigned ThreadsFor(const LineBlocks& lines) {
 
 }  // namespace
 
-void SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                   char decimalSeparator) {
+std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines,
+                          InstrumentKind kind, char decimalSeparator) {
+    const auto reader = MakeLineReader(kind, decimalSeparator);
     OutputFile file(fileName);
-    ConvertInOrder<LineBlock, ByteBuffer>(
-        ThreadsFor(receivedLines), [&](LineBlock& block) { return receivedLines.Next(block); },
-        [&](const LineBlock& block, ByteBuffer& out) {
-            out.Clear();
-            CoordLines(block.lines, kind, decimalSeparator, out);
+    std::size_t points = 0;
+    ReadBlocksInOrder<BlockResult<ByteBuffer>>(
+        ThreadsFor(receivedLines), receivedLines, *reader,
+        [&](LineReader& blockReader, std::string_view lines, BlockResult<ByteBuffer>& out) {
+            out.converted.Clear();
+            out.points = CoordLines(blockReader, lines, decimalSeparator, out.converted);
         },
-        [&](const ByteBuffer& out) { file.Write(out.bytes()); });
+        [&](const BlockResult<ByteBuffer>& out) {
+            file.Write(out.converted.bytes());
+            points += out.points;
+        });
     file.Commit();
+    return points;
 }
 
-void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
-                   char decimalSeparator) {
+std::size_t SaveCoordFile(const std::string& fileName, std::string_view receivedText,
+                          InstrumentKind kind, char decimalSeparator) {
     LineBlocks lines = LineBlocks::OfText(receivedText);
-    SaveCoordFile(fileName, lines, kind, decimalSeparator);
+    return SaveCoordFile(fileName, lines, kind, decimalSeparator);
 }
 
-void SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                 char decimalSeparator) {
+std::size_t SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
+                        char decimalSeparator) {
     // A block's drawing is about eight times the block: an eighth of the
     // usual block keeps each within a MiB, which the cache holds.
     receivedLines.LimitBlockSize(LineBlocks::kBlockSize / 8);
+    const auto reader = MakeLineReader(kind, decimalSeparator);
     mDxf dxf;
     dxf.BeginFile(fileName);
-    ConvertInOrder<LineBlock, DxfEntities>(
-        ThreadsFor(receivedLines), [&](LineBlock& block) { return receivedLines.Next(block); },
-        [&](const LineBlock& block, DxfEntities& entities) {
-            entities.Clear();
-            DxfPoints(block.lines, kind, decimalSeparator, entities);
+    std::size_t points = 0;
+    ReadBlocksInOrder<BlockResult<DxfEntities>>(
+        ThreadsFor(receivedLines), receivedLines, *reader,
+        [&](LineReader& blockReader, std::string_view lines, BlockResult<DxfEntities>& out) {
+            out.converted.Clear();
+            out.points = DxfPoints(blockReader, lines, decimalSeparator, out.converted);
         },
-        [&](const DxfEntities& entities) { dxf.AddEntities(entities); });
+        [&](const BlockResult<DxfEntities>& out) {
+            dxf.AddEntities(out.converted);
+            points += out.points;
+        });
     dxf.EndFile();
+    return points;
 }
 
-void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
-                 char decimalSeparator) {
+std::size_t SaveDxfFile(const std::string& fileName, std::string_view receivedText,
+                        InstrumentKind kind, char decimalSeparator) {
     LineBlocks lines = LineBlocks::OfText(receivedText);
-    SaveDxfFile(fileName, lines, kind, decimalSeparator);
+    return SaveDxfFile(fileName, lines, kind, decimalSeparator);
 }
 
 void SaveRawFile(const std::string& fileName, std::string_view receivedText) {
@@ -201,7 +153,8 @@ void SaveRawFile(const std::string& fileName, std::string_view receivedText) {
 
 std::string AngleListText(std::string_view receivedText, std::uint16_t currentInstrument) {
     std::string list;
-    if (currentInstrument != static_cast<std::uint16_t>(InstrumentKind::PentaxCsv)) return list;
+    const Instrument* instrument = FindInstrument(static_cast<InstrumentKind>(currentInstrument));
+    if (instrument == nullptr || !instrument->AngleFile) return list;
     std::size_t index = 0;
     ForEachLine(receivedText, [&](std::string_view line) {
         // The first two lines of a Pentax dump are its header.

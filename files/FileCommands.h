@@ -14,20 +14,22 @@
 #include "LineBlocks.h"
 #include "PointRecord.h"
 
-// "Save Coord File": "%s,%0.3f,%0.3f,%0.3f,%s,%s" CR LF per point that
-// ParseInstrumentLine finds under `kind`. Zero bytes when none.
-void SaveCoordFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
-                   char decimalSeparator);
-void SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                   char decimalSeparator);
+// "Save Coord File": "%s,%0.3f,%0.3f,%0.3f,%s,%s" CR LF per point that the
+// reader of `kind` finds, the lines read in order. Zero bytes when none.
+// Returns the number of points written.
+std::size_t SaveCoordFile(const std::string& fileName, std::string_view receivedText,
+                          InstrumentKind kind, char decimalSeparator);
+std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines,
+                          InstrumentKind kind, char decimalSeparator);
 
 // "Save DXF File": a POINT and the Name, Height and Code TEXTs per point. The
 // blocks version takes the lines in blocks of at most an eighth of
 // LineBlocks::kBlockSize (LimitBlockSize), a drawing being eight times its dump.
-void SaveDxfFile(const std::string& fileName, std::string_view receivedText, InstrumentKind kind,
-                 char decimalSeparator);
-void SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                 char decimalSeparator);
+// Returns the number of points drawn.
+std::size_t SaveDxfFile(const std::string& fileName, std::string_view receivedText,
+                        InstrumentKind kind, char decimalSeparator);
+std::size_t SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
+                        char decimalSeparator);
 
 // "Save Raw File": the text exactly as given.
 void SaveRawFile(const std::string& fileName, std::string_view receivedText);

@@ -11,6 +11,8 @@
 #include "FreeLine.h"
 #include "FuzzCheck.h"
 #include "InstrumentLine.h"
+#include "Instruments.h"
+#include "LeicaReader.h"
 #include "TextLines.h"
 
 namespace {
@@ -25,7 +27,9 @@ std::string_view Cut(std::string_view line, std::size_t first, std::size_t last)
 }
 
 std::optional<PointRecord> ExpectedSokkia(std::string_view line, char sep) {
-    if (line.size() < 4 || line.compare(0, 4, "08TP") != 0) return std::nullopt;
+    auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (line.size() < 4 || line.compare(0, 2, "08") != 0 || !capital(line[2]) || !capital(line[3]))
+        return std::nullopt;
     const auto x = TryReadNumber(Trimmed(Cut(line, 21, 36)), sep);
     const auto y = TryReadNumber(Trimmed(Cut(line, 37, 52)), sep);
     const auto z = TryReadNumber(Trimmed(Cut(line, 53, 68)), sep);
@@ -55,7 +59,7 @@ std::optional<PointRecord> ExpectedPentax(std::string_view line, char sep) {
 }
 
 std::optional<PointRecord> ExpectedZeiss(std::string_view line, char sep) {
-    if (line.size() < 19 || line[18] != 'x') return std::nullopt;
+    if (line.size() < 19 || (line[18] != 'x' && line[18] != 'X')) return std::nullopt;
     const auto x = TryReadNumber(Cut(line, 20, 32), sep);
     const auto y = TryReadNumber(Cut(line, 40, 52), sep);
     const auto z = TryReadNumber(Trimmed(Cut(line, 60, 72)), sep);
@@ -102,10 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 ExpectedPentax(line, sep));
         Compare(line, 2, sep, ParseInstrumentLine(line, InstrumentKind::ZeissR4, sep),
                 ExpectedZeiss(line, sep));
-        Compare(line, 3, sep, ParseInstrumentLine(line, InstrumentKind::Leica, sep),
-                ExpectedLeica(line, sep));
-        Check(!ParseInstrumentLine(line, static_cast<InstrumentKind>(4 + size % 60000), sep),
-              "an unknown kind reads no record", line);
+        // A row of GSI words has its own target; any other line is free form.
+        GsiPoint gsi;
+        if (ReadGsiLine(line, sep, gsi) == GsiLine::NotGsi)
+            Compare(line, 3, sep, ParseInstrumentLine(line, InstrumentKind::Leica, sep),
+                    ExpectedLeica(line, sep));
+        const auto unknown = static_cast<InstrumentKind>(Instruments().size() + size % 60000);
+        Check(!ParseInstrumentLine(line, unknown, sep), "an unknown kind reads no record", line);
     }
     return 0;
 }

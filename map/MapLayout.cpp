@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "Instruments.h"
 #include "NumberText.h"
 
 namespace {
@@ -203,6 +204,9 @@ void MapScene::LayOut() {
     PixelBits taken(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
     const int probe = std::max(1, static_cast<int>(std::ceil(m_style.Height)));
     for (const MapMark& mark : frame.Visible) {
+        // A station's triangle goes unnamed, leaving the room to the points
+        // measured from it; hovering over it names it.
+        if (IsStation(m_points, mark.Point)) continue;
         const double left = mark.X + m_style.Gap;
         const double top = mark.Y - m_style.Height / 2;
         const int x0 = std::max(0, PixelOf(left));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Instruments.h"
 #include "NumberText.h"
 #include "PointList.h"
 
@@ -17,10 +18,26 @@ bool FitsDouble(const PointRecord& point) {
 }  // namespace
 
 MapPoints MakeMapPoints(std::vector<PointRecord> records) {
-    records.erase(std::remove_if(records.begin(), records.end(),
-                                 [](const PointRecord& p) { return !FitsDouble(p); }),
-                  records.end());
+    return MakeMapPoints(std::move(records), {});
+}
+
+MapPoints MakeMapPoints(std::vector<PointRecord> records, std::vector<bool> stations) {
     MapPoints points;
+    std::size_t kept = 0;
+    bool anyStation = false;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!FitsDouble(records[i])) continue;
+        const bool station = i < stations.size() && stations[i];
+        anyStation |= station;
+        if (kept != i) records[kept] = std::move(records[i]);
+        if (i < stations.size()) stations[kept] = station;
+        ++kept;
+    }
+    records.resize(kept);
+    if (anyStation) {
+        stations.resize(kept);
+        points.Stations = std::move(stations);
+    }
     points.Records = std::move(records);
     points.X.reserve(points.Records.size());
     points.Y.reserve(points.Records.size());
@@ -37,7 +54,9 @@ MapPoints MakeMapPoints(std::vector<PointRecord> records) {
 }
 
 MapPoints LoadMapPoints(std::string_view text, InstrumentKind kind, char decimalSeparator) {
-    return MakeMapPoints(ReadPoints(text, kind, decimalSeparator));
+    std::vector<bool> stations;
+    auto records = ReadPointsAndStations(text, kind, decimalSeparator, stations);
+    return MakeMapPoints(std::move(records), std::move(stations));
 }
 
 std::string NoPointsMessage(InstrumentKind kind) {

@@ -17,17 +17,33 @@ struct MapBounds {
 struct MapPoints {
     std::vector<PointRecord> Records;  // in the order of the lines
     std::vector<double> X, Y;          // Records[i].X and .Y as doubles
-    MapBounds Bounds;                  // meaningless while empty()
+    // Records[i] is a station observations were made from (a triangle on
+    // the map), not a point (a cross). Empty when there are none.
+    std::vector<bool> Stations;
+    MapBounds Bounds;  // meaningless while empty()
 
     bool empty() const { return Records.empty(); }
     std::size_t size() const { return Records.size(); }
+    // The points a file would get: the records that are no station.
+    std::size_t PointCount() const {
+        std::size_t stations = 0;
+        for (const bool station : Stations) stations += station ? 1 : 0;
+        return Records.size() - stations;
+    }
 };
 
 // The points of `records` whose X, Y and Z all fit a double (as the DXF export
 // draws them), in their order.
 MapPoints MakeMapPoints(std::vector<PointRecord> records);
+// The same, with `stations` flagging the records that are stations.
+MapPoints MakeMapPoints(std::vector<PointRecord> records, std::vector<bool> stations);
 
-// MakeMapPoints(ReadPoints(text, kind, decimalSeparator)).
+// Whether point `index` of `points` is a station.
+inline bool IsStation(const MapPoints& points, std::size_t index) {
+    return index < points.Stations.size() && points.Stations[index];
+}
+
+// The points and stations of ReadPointsAndStations(text, kind, decimalSeparator).
 MapPoints LoadMapPoints(std::string_view text, InstrumentKind kind, char decimalSeparator);
 
 // What the map shows in place of an empty drawing:

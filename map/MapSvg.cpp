@@ -116,9 +116,16 @@ std::string MapSvg(const MapPoints& points, InstrumentKind kind, const SvgMapOpt
     svg << "<g class=\"marks\" stroke=\"#1f3a93\" stroke-width=\"1\" fill=\"none\">\n";
     for (const std::uint32_t v : frame.Marks) {
         const MapMark& mark = frame.Visible[v];
-        svg << "<path d=\"M" << mark.X - kMarkArm << " " << mark.Y << "H" << mark.X + kMarkArm
-            << "M" << mark.X << " " << mark.Y - kMarkArm << "V" << mark.Y + kMarkArm
-            << "\"><title>";
+        if (IsStation(points, mark.Point)) {
+            // A station: a triangle standing on the point, as on a plan.
+            svg << "<path class=\"station\" d=\"M" << mark.X << " " << mark.Y - kMarkArm - 1 << "L"
+                << mark.X + kMarkArm + 1 << " " << mark.Y + kMarkArm << "L" << mark.X - kMarkArm - 1
+                << " " << mark.Y + kMarkArm << "Z\"><title>";
+        } else {
+            svg << "<path d=\"M" << mark.X - kMarkArm << " " << mark.Y << "H" << mark.X + kMarkArm
+                << "M" << mark.X << " " << mark.Y - kMarkArm << "V" << mark.Y + kMarkArm
+                << "\"><title>";
+        }
         svg.Data(PointSummary(points.Records[mark.Point], options.DecimalSeparator))
             << "</title></path>\n";
     }
@@ -145,7 +152,7 @@ std::string MapSvg(const MapPoints& points, InstrumentKind kind, const SvgMapOpt
 
     svg << "<text class=\"caption\" x=\"" << kScaleBarInset << "\" y=\"" << kScaleBarInset + 4
         << "\" font-family=\"sans-serif\" font-size=\"11\">";
-    svg.Data(MapCaption(kind, points.size(), options.SwapAxes)) << "</text>\n</svg>\n";
+    svg.Data(MapCaption(kind, points.PointCount(), options.SwapAxes)) << "</text>\n</svg>\n";
     return svg.text;
 }
 

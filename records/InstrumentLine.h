@@ -1,13 +1,16 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "LineReader.h"
 #include "PointRecord.h"
 
-// Reads one received line as a point by the format of `kind`. Returns nullopt
-// for a line that holds no point of that format, or whose number field is not
-// a number. Never throws.
+// Reads one received line on its own (no line before it) as a point by the
+// format of `kind`: the first point the instrument's reader gives for it.
+// Returns nullopt for a line that holds no point of that format, whose number
+// field is not a number, or for a kind the instrument table does not hold.
 std::optional<PointRecord> ParseInstrumentLine(std::string_view line, InstrumentKind kind,
                                                char decimalSeparator) noexcept;
 
@@ -15,7 +18,7 @@ std::optional<PointRecord> ParseInstrumentLine(std::string_view line, Instrument
 // reads the numbers: ParseInstrumentLine gives a record exactly when X, Y and
 // Z are number texts, with Name and Code as these texts. The views point into
 // `line`. Returns nullopt for a line that is not of the format, and always for
-// InstrumentKind::Leica, whose fields depend on reading the numbers.
+// the kinds whose lines are not fixed fields (Leica, Nikon RAW).
 struct PointFields {
     std::string_view Name, X, Y, Z, Code;
 };
@@ -29,3 +32,9 @@ struct PointNumbers {
 };
 std::optional<PointNumbers> ReadPointNumbers(const PointFields& fields,
                                              char decimalSeparator) noexcept;
+
+// The readers of the fixed-field formats: SDR coordinate records, Pentax CSV
+// and Zeiss R4 lines. None carries state.
+std::unique_ptr<LineReader> MakeSokkiaReader(char decimalSeparator);
+std::unique_ptr<LineReader> MakePentaxCsvReader(char decimalSeparator);
+std::unique_ptr<LineReader> MakeZeissR4Reader(char decimalSeparator);

@@ -15,26 +15,12 @@ struct PointRecord {
     std::string Code;
 };
 
-// The selected index of the "Instrument" group.
+// The selected index of the "Instrument" group; Instruments.h holds each
+// one's caption, CLI word and reader.
 enum class InstrumentKind : std::uint16_t {
-    Sokkia = 0,     // SDR "08TP" records in fixed 16-character columns
+    Sokkia = 0,     // SDR "08" coordinate records in fixed 16-character columns
     PentaxCsv = 1,  // name,X,Y,Z,code
-    ZeissR4 = 2,    // fixed columns, "x" in column 19
-    Leica = 3,      // free-form line, read by ParseFreeLine
+    ZeissR4 = 2,    // fixed columns, "x" or "X" in column 19
+    Leica = 3,      // GSI words, or a free-form line read by ParseFreeLine
+    NikonRaw = 4,   // comma-separated records, UP/MP/CC/RE coordinates
 };
-
-// The instrument group's caption of `kind`: "Sokkia", "Pentax CSV", "Zeiss R4",
-// "Leica"; "" for a value outside the group.
-constexpr const char* InstrumentCaption(InstrumentKind kind) {
-    switch (kind) {
-        case InstrumentKind::Sokkia:
-            return "Sokkia";
-        case InstrumentKind::PentaxCsv:
-            return "Pentax CSV";
-        case InstrumentKind::ZeissR4:
-            return "Zeiss R4";
-        case InstrumentKind::Leica:
-            return "Leica";
-    }
-    return "";
-}

@@ -55,7 +55,7 @@ class WindowTest : public WindowFixture {
 
 TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
     EXPECT_EQ(window->windowTitle(), "Quorvane");
-    EXPECT_EQ(window->size(), QSize(544, 412));
+    EXPECT_EQ(window->size(), QSize(544, 429));  // a row taller for the fifth instrument
     EXPECT_EQ(window->pos(), QPoint(379, 173));
 
     const struct {
@@ -101,9 +101,9 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
     EXPECT_EQ(link->RadioGroup2->ItemIndex(), 3);
 
     EXPECT_EQ(link->RadioGrInstrument->title(), "Instrument");
-    const char* kinds[] = {"Sokkia", "Pentax CSV", "Zeiss R4", "Leica"};
-    ASSERT_EQ(link->RadioGrInstrument->Count(), 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
+    const char* kinds[] = {"Sokkia", "Pentax CSV", "Zeiss R4", "Leica", "Nikon RAW"};
+    ASSERT_EQ(link->RadioGrInstrument->Count(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
     EXPECT_EQ(link->RadioGrInstrument->ItemIndex(), 0);
     EXPECT_EQ(link->CurrentInstrument, 0);
 
@@ -158,7 +158,7 @@ TEST_F(WindowTest, CommandPanelControlsSitAtTheirPlaces) {
         {link->Button3, {3, 58, 168, 27}},
         {link->Button4, {3, 112, 168, 27}},
         {link->ComboBox1, {174, 5, 102, 21}},
-        {link->RadioGrInstrument, {3, 139, 374, 37}},
+        {link->RadioGrInstrument, {3, 139, 374, 54}},
         {link->Button6, {3, 85, 168, 27}},
         {link->Button5, {184, 120, 97, 25}},
         {link->Button7, {288, 112, 73, 25}},
@@ -175,7 +175,16 @@ TEST_F(WindowTest, CommandPanelControlsSitAtTheirPlaces) {
     // Extra room goes to the link panel and its tab control only.
     EXPECT_EQ(window->FrPelmarinAdv1->width(), 159);
     EXPECT_EQ(window->FrPelmarinAdv1->height(), 700);
-    EXPECT_EQ(link->Panel1->height(), 177);
+    EXPECT_EQ(link->Panel1->height(), 194);
+    // The first four instruments in a row as they always were, the fifth
+    // below the first.
+    const auto* group = link->RadioGrInstrument;
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(group->Button(i)->y(), group->Button(0)->y());
+        EXPECT_GT(group->Button(i)->x(), group->Button(i - 1)->x());
+    }
+    EXPECT_EQ(group->Button(4)->x(), group->Button(0)->x());
+    EXPECT_GT(group->Button(4)->y(), group->Button(0)->geometry().bottom());
     EXPECT_EQ(link->Panel1->width(), 900 - 159);
     link->PageControl1->setCurrentIndex(1);
     QApplication::processEvents();

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +30,7 @@
 #include "CodePage.h"
 #include "InstrumentSim.h"
 #include "NumberText.h"
+#include "PointList.h"
 #include "RadioGroup.h"
 #include "TextArea.h"
 #include "UFTotalLink.h"
@@ -300,6 +302,30 @@ TEST(SaveNameTest, TakesTheExtensionOfTheCommand) {
 
 // ---- the status line -------------------------------------------------------------
 
+// A dump of observations: the status says what came from them and names the
+// first observation not computed, as lines arrive and as they are edited.
+TEST_F(DeskTest, StatusLineSaysWhatCameFromObservations) {
+    link->RadioGrInstrument->Button(3)->click();
+    ChunkAppender(*link->Memo1).Append(Fixture("records-gsi-observations.txt"));
+    EXPECT_TRUE(StatusBecomes("14 lines, 9 points (Leica: 1 coordinate, 8 from observations)"))
+        << Status().toStdString();
+    ChunkAppender(*link->Memo1).Append("110099+00000099 21.102+10000000 22.102+10000000 \r\n");
+    EXPECT_TRUE(
+        StatusBecomes("15 lines, 9 points (Leica: 1 coordinate, 8 from observations); "
+                      "1 observation not computed (line 15: no distance)"))
+        << Status().toStdString();
+    // The first line's station words gone: its observations stand at 0, 0, 0.
+    QTextCursor cursor(link->Memo1->document()->findBlockByNumber(0));
+    cursor.select(QTextCursor::BlockUnderCursor);
+    cursor.removeSelectedText();
+    cursor.deleteChar();
+    EXPECT_TRUE(
+        StatusBecomes("14 lines, 9 points, 6 from observations of a station without "
+                      "coordinates (0, 0, 0) (Leica: 1 coordinate, 8 from observations); "
+                      "1 observation not computed (line 14: no distance)"))
+        << Status().toStdString();
+}
+
 TEST_F(DeskTest, StatusLineSaysWhatACoordinateFileWouldHold) {
     EXPECT_TRUE(StatusBecomes("0 lines, 0 points (Sokkia)")) << Status().toStdString();
     // Five lines, two of them points (the file the window writes has two lines).
@@ -308,7 +334,8 @@ TEST_F(DeskTest, StatusLineSaysWhatACoordinateFileWouldHold) {
 
     // The wrong instrument says so before anyone saves an empty file.
     link->RadioGrInstrument->Button(2)->click();
-    EXPECT_TRUE(StatusBecomes("5 lines, 0 points (Zeiss R4)")) << Status().toStdString();
+    EXPECT_TRUE(StatusBecomes("5 lines, 0 points (Zeiss R4); read as Sokkia: 2 points"))
+        << Status().toStdString();
     link->RadioGrInstrument->Button(0)->click();
     EXPECT_TRUE(StatusBecomes("5 lines, 2 points (Sokkia)")) << Status().toStdString();
 
@@ -331,6 +358,104 @@ TEST_F(DeskTest, StatusLineSaysWhatACoordinateFileWouldHold) {
     EXPECT_TRUE(link->LReceivedStatus->isVisible());
     EXPECT_GE(link->LReceivedStatus->y(), link->Memo1->geometry().bottom());
     EXPECT_EQ(link->LReceivedStatus->parentWidget(), link->TabSheet1);
+}
+
+// A left click in the middle of `widget`.
+void Click(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Dumps of each instrument received under the wrong one: the status line
+// names the instrument that reads them, and clicking it, or the button beside
+// it, chooses that instrument.
+TEST_F(DeskTest, StatusLineNamesTheInstrumentThatReadsTheLines) {
+    const struct {
+        const char* fixture;
+        const char* before;
+        const char* after;
+        int kind;
+        bool byButton;
+    } rows[] = {
+        // The GSI8 dump's last shot stood on no station words, the Nikon
+        // dump's four on their stations' coordinate records.
+        {"files-leica-gsi8.txt", "36 lines, 0 points (Sokkia); read as Leica: 31 points",
+         "36 lines, 31 points, 1 from observations of a station without coordinates (0, 0, 0) "
+         "(Leica: 30 coordinates, 1 from observations)",
+         3, false},
+        {"files-leica-gsi16.txt", "20 lines, 0 points (Sokkia); read as Leica: 20 points",
+         "20 lines, 20 points (Leica)", 3, true},
+        {"files-nikon-raw.txt", "37 lines, 0 points (Sokkia); read as Nikon RAW: 29 points",
+         "37 lines, 29 points (Nikon RAW: 25 coordinates, 4 from observations)", 4, false},
+    };
+    window->show();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fixture);
+        link->RadioGrInstrument->SetItemIndex(0);
+        SetAreaBytes(*link->Memo1, Fixture(row.fixture));
+        ASSERT_TRUE(StatusBecomes(row.before)) << Status().toStdString();
+        ASSERT_TRUE(link->readAsButton->isVisible());
+        EXPECT_EQ(link->readAsButton->text().toStdString(),
+                  std::string("Read as ") + (row.kind == 3 ? "Leica" : "Nikon RAW"));
+        if (row.byButton) {
+            link->readAsButton->click();
+        } else {
+            Click(link->LReceivedStatus);
+        }
+        EXPECT_TRUE(StatusBecomes(row.after)) << Status().toStdString();
+        EXPECT_EQ(link->RadioGrInstrument->ItemIndex(), row.kind);
+        EXPECT_EQ(link->CurrentInstrument, row.kind);
+        EXPECT_FALSE(link->readAsButton->isVisible());
+        // A click on the status line now changes nothing.
+        Click(link->LReceivedStatus);
+        EXPECT_EQ(link->RadioGrInstrument->ItemIndex(), row.kind);
+    }
+}
+
+// A code block's line edited in the middle of a GSI dump: the count, kept
+// per line, equals a fresh count of the whole text.
+TEST_F(DeskTest, StatusCountFollowsEditsOfLinesLaterLinesDependOn) {
+    link->RadioGrInstrument->SetItemIndex(3);
+    SetAreaBytes(*link->Memo1, Fixture("files-leica-gsi8.txt"));
+    ASSERT_TRUE(StatusBecomes(
+        "36 lines, 31 points, 1 from observations of a station without coordinates (0, 0, 0) "
+        "(Leica: 30 coordinates, 1 from observations)"))
+        << Status().toStdString();
+    const struct {
+        int line;
+        const char* text;
+        const char* status;
+    } edits[] = {
+        // the code block becomes a point
+        {0, "P0 1 2 3 X",
+         "36 lines, 32 points, 1 from observations of a station without coordinates (0, 0, 0) "
+         "(Leica: 31 coordinates, 1 from observations)"},
+        {0, "410001+0000WALL",
+         "36 lines, 31 points, 1 from observations of a station without coordinates (0, 0, 0) "
+         "(Leica: 30 coordinates, 1 from observations)"},
+        {6, "",
+         "36 lines, 30 points, 1 from observations of a station without coordinates (0, 0, 0) "
+         "(Leica: 29 coordinates, 1 from observations)"},
+        {6, "110006+00001005 81..00+00001000 82..00+00002000 83..00+00000300",
+         "36 lines, 31 points, 1 from observations of a station without coordinates (0, 0, 0) "
+         "(Leica: 30 coordinates, 1 from observations)"},
+    };
+    for (const auto& edit : edits) {
+        SCOPED_TRACE(edit.text);
+        QTextCursor cursor(link->Memo1->document()->findBlockByNumber(edit.line));
+        cursor.select(QTextCursor::LineUnderCursor);
+        cursor.insertText(QString::fromLatin1(edit.text));
+        EXPECT_TRUE(StatusBecomes(edit.status)) << Status().toStdString();
+        const std::string bytes = Bytes(link->Memo1);
+        EXPECT_EQ(CountAreaPoints(*link->Memo1, InstrumentKind::Leica, '.').points,
+                  CountPoints(bytes, InstrumentKind::Leica, '.'));
+    }
 }
 
 // ---- the window never draws over its own controls ------------------------------

@@ -137,7 +137,7 @@ TEST_F(CliFiles, FailuresAndUsage) {
         const char* errStart;
     } cases[] = {
         {"coord missing.txt out.txt", 1, "Cannot open file \"missing.txt\": " NO_SUCH_FILE_REASON},
-        {"coord --instrument nikon dump.txt out.txt", 2, "quorvane-cli coord: unknown instrument"},
+        {"coord --instrument topcon dump.txt out.txt", 2, "quorvane-cli coord: unknown instrument"},
         {"coord dump.txt", 2, "quorvane-cli coord: expects 2 file names"},
         {"coord --colour red dump.txt out.txt", 2, "quorvane-cli coord: unknown option --colour"},
         {"raw dump.txt no-such-folder/out.txt", 1, "Cannot create file \"no-such-folder/out.txt\""},
@@ -157,6 +157,50 @@ TEST_F(CliFiles, FailuresAndUsage) {
         EXPECT_EQ(run.status, 0) << help;
         EXPECT_EQ(run.out.rfind("Usage: quorvane-cli", 0), 0u) << help;
     }
+}
+
+// Whole dumps of each instrument: the coordinate file of the right one, and
+// under another the words that name the right one on standard error.
+struct DumpCase {
+    const char* fixture;
+    const char* word;
+    const char* caption;
+    std::size_t points;
+};
+
+const DumpCase kDumps[] = {
+    {"files-leica-gsi8", "leica", "Leica", 31},
+    {"files-leica-gsi16", "leica", "Leica", 20},
+    {"files-nikon-raw", "nikon", "Nikon RAW", 29},
+};
+
+TEST_F(CliFiles, DumpsOfEachInstrumentAndTheReadAsWords) {
+    for (const DumpCase& c : kDumps) {
+        SCOPED_TRACE(c.fixture);
+        Put("dump.txt", Fixture(std::string(c.fixture) + ".txt"));
+        CliRun run = Cli(std::string("coord --instrument ") + c.word + " dump.txt out.txt");
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(Get("out.txt"), Fixture(std::string(c.fixture) + ".coord.txt"));
+
+        const std::string words = std::string("0 points (Sokkia); read as ") + c.caption + ": " +
+                                  std::to_string(c.points) + " points\n";
+        for (const char* command : {"coord", "dxf", "plot"}) {
+            SCOPED_TRACE(command);
+            run = Cli(std::string(command) + " --instrument sokkia dump.txt out.txt");
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err, words);
+        }
+        // From standard input too.
+        run = Cli("coord --instrument sokkia - out.txt", P("dump.txt"));
+        EXPECT_EQ(run.err, words);
+    }
+    // Lines that no instrument reads: the count alone.
+    Put("dump.txt", "nothing to read here\r\n");
+    CliRun run = Cli("coord --instrument zeiss dump.txt out.txt");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "0 points (Zeiss R4)\n");
+    EXPECT_EQ(Get("out.txt"), "");
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(CliPlot, FailuresAndUsage) {
         {"plot missing.txt map.svg", 1, "Cannot open file \"missing.txt\": No such file"},
         {"plot points.txt no-such-folder/map.svg", 1,
          "Cannot create file \"no-such-folder/map.svg\""},
-        {"plot --instrument nikon points.txt map.svg", 2, "quorvane-cli plot: unknown instrument"},
+        {"plot --instrument topcon points.txt map.svg", 2, "quorvane-cli plot: unknown instrument"},
         {"plot points.txt", 2, "quorvane-cli plot: expects 2 file names"},
         {"plot --width 0 points.txt map.svg", 2, "quorvane-cli plot: --width takes a whole number"},
         {"plot --width 10001 points.txt map.svg", 2,

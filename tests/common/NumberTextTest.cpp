@@ -169,6 +169,53 @@ INSTANTIATE_TEST_SUITE_P(
                     WriteCase{std::numeric_limits<Real>::quiet_NaN(), 3, "NAN"}),
     NameByText<&WriteCase::expected>());
 
+struct DoubleCase {
+    double value;
+    int decimals;
+    const char* expected;
+};
+
+void PrintTo(const DoubleCase& c, std::ostream* os) {
+    *os << Quoted(c.expected) << " at " << c.decimals << " decimals";
+}
+
+class WritesFixedFromDouble : public testing::TestWithParam<DoubleCase> {};
+
+TEST_P(WritesFixedFromDouble, RoundsTheDoubleOnce) {
+    const DoubleCase& c = GetParam();
+    std::string out = "=";
+    AppendFixedFromDouble(out, c.value, c.decimals, '.');
+    EXPECT_EQ(out, std::string("=") + c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, WritesFixedFromDouble,
+                         testing::Values(
+                             // The double nearest 0.2185 is 0.21849999999999999977...: below the
+                             // half, though its 18-digit form 0.218500000000000000 is not.
+                             DoubleCase{0.2185, 3, "0.218"}, DoubleCase{-0.2185, 3, "-0.218"},
+                             DoubleCase{0.4995, 3, "0.499"}, DoubleCase{1.0005, 3, "1.000"},
+                             DoubleCase{2.0005, 3, "2.001"},
+                             // 0.5, 2.5 and 0.0625 are exact: halves go away from zero.
+                             DoubleCase{0.5, 0, "1"}, DoubleCase{-2.5, 0, "-3"},
+                             DoubleCase{0.0625, 3, "0.063"}, DoubleCase{-0.0625, 3, "-0.063"},
+                             DoubleCase{0.0004, 3, "0.000"}, DoubleCase{-0.0004, 3, "0.000"},
+                             DoubleCase{-0.0, 3, "0.000"}, DoubleCase{29654.576, 3, "29654.576"},
+                             DoubleCase{1070.7106781186548, 3, "1070.711"},
+                             DoubleCase{9.9995, 3, "9.999"}, DoubleCase{1e-320, 3, "0.000"},
+                             DoubleCase{4503599627370497.0, 3, "4503599627370497.000"},
+                             DoubleCase{1e15, 0, "1000000000000000"},
+                             // Too many digits for 64 bits: the general path.
+                             DoubleCase{1e30, 3, "1000000000000000020000000000000.000"},
+                             DoubleCase{std::numeric_limits<double>::infinity(), 3, "INF"}),
+                         NameByText<&DoubleCase::expected>());
+
+TEST(WriteFixedTest, ADoubleRoundsOnItsOwnValueNotOnEighteenDigits) {
+    std::string fromDouble;
+    AppendFixedFromDouble(fromDouble, 0.2185, 3, '.');
+    EXPECT_EQ(fromDouble, "0.218");
+    EXPECT_EQ(FormatFixed(static_cast<Real>(0.2185), 3, '.'), "0.219");
+}
+
 TEST(WriteFixedTest, ReadTextsRoundOnTheirDecimalForm) {
     EXPECT_EQ(FormatFixed(ReadNumber("2.0005", '.'), 3, '.'), "2.001");
     EXPECT_EQ(FormatFixed(ReadNumber("-2.0005", '.'), 3, '.'), "-2.001");

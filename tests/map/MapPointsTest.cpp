@@ -6,6 +6,7 @@
 
 #include "MapPoints.h"
 #include "PointList.h"
+#include "TestFiles.h"
 
 namespace {
 
@@ -74,3 +75,26 @@ TEST(MapPoints, SummaryGivesNameCoordinatesAsTheCoordinateFileAndCode) {
 }
 
 }  // namespace
+
+// The stations of observations are on the map, flagged for a triangle; the
+// observed points are points like those of coordinate records.
+TEST(MapPoints, StationsOfObservationsAreFlaggedAndPointsCountedWithoutThem) {
+    const std::string dump = Fixture("records-sdr-observations.txt");
+    const MapPoints points = LoadMapPoints(dump, InstrumentKind::Sokkia, '.');
+    std::vector<std::string> names;
+    std::vector<std::string> stations;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        names.push_back(points.Records[i].Name);
+        if (IsStation(points, i)) stations.push_back(points.Records[i].Name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"S1", "P1", "P2", "P3", "P4", "P4", "P5", "B1", "S2",
+                                               "P6"}));
+    EXPECT_EQ(stations, (std::vector<std::string>{"S1", "S2"}));
+    EXPECT_EQ(points.PointCount(), 8u);
+    // X is the northing in this dump, as its coordinate records give it.
+    EXPECT_DOUBLE_EQ(points.X[0], 1000.0);
+    EXPECT_NEAR(points.Y[1], 2100.0, 1e-9);
+    // Coordinate records alone flag nothing.
+    EXPECT_TRUE(
+        LoadMapPoints(Sdr("P1", "1", "2", "3"), InstrumentKind::Sokkia, '.').Stations.empty());
+}

@@ -73,6 +73,27 @@ TEST_F(MapSvgTest, HoldsOneMarkAndOneNamePerPointWhereTheViewPutsThem) {
     EXPECT_EQ(ReadBack(MapSvg(points, InstrumentKind::Leica, options)), expected);
 }
 
+// Stations of observations are triangles; the points observed from them,
+// and the caption's count, are the points.
+TEST_F(MapSvgTest, StationsAreTrianglesAndPointsCrosses) {
+    const MapPoints points =
+        LoadMapPoints(Fixture("records-nikon-observations.txt"), InstrumentKind::NikonRaw, '.');
+    SvgMapOptions options;
+    const std::string svg = MapSvg(points, InstrumentKind::NikonRaw, options);
+    std::size_t triangles = 0;
+    for (std::size_t at = svg.find("class=\"station\""); at != std::string::npos;
+         at = svg.find("class=\"station\"", at + 1)) {
+        ++triangles;
+        const std::size_t title = svg.find("<title>", at);
+        const std::string name = svg.substr(title + 7, 2);
+        EXPECT_TRUE(name == "S1" || name == "S2") << name;
+        EXPECT_EQ(svg.substr(svg.rfind("<path", at), at - svg.rfind("<path", at)), "<path ");
+        EXPECT_NE(svg.find('Z', at), std::string::npos);
+    }
+    EXPECT_EQ(triangles, 2u);
+    EXPECT_NE(svg.find("Nikon RAW: 10 points"), std::string::npos) << svg.substr(svg.size() - 300);
+}
+
 TEST_F(MapSvgTest, SwappedAxesMirrorTheMarks) {
     const MapPoints points =
         LoadMapPoints("A 0 0 0\nB 30 0 0\nC 0 10 0\n", InstrumentKind::Leica, '.');

@@ -112,7 +112,10 @@ std::vector<LineCase> Cases() {
         {"CsvEmpty", K::PentaxCsv, "", '.', std::nullopt},
 
         {"R4Line", K::ZeissR4, r4, '.', Expected{"1001", 1000.123L, -2000.5L, 100.25L, ""}},
-        {"R4UpperCaseMark", K::ZeissR4, r4.substr(0, 18) + "X" + r4.substr(19), '.', std::nullopt},
+        // Instruments write the capital: reading only the small letter lost
+        // every point of a real dump.
+        {"R4UpperCaseMark", K::ZeissR4, r4.substr(0, 18) + "X" + r4.substr(19), '.',
+         Expected{"1001", 1000.123L, -2000.5L, 100.25L, ""}},
         {"R4Shorter", K::ZeissR4, r4.substr(0, 18), '.', std::nullopt},
         {"R4EndsBeforeZ", K::ZeissR4, r4.substr(0, 59), '.', std::nullopt},
         {"R4EndsInZ", K::ZeissR4, r4.substr(0, 63), '.',

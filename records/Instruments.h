@@ -1,0 +1,44 @@
+#pragma once
+// The one table of instruments: what the window's "Instrument" group offers,
+// what quorvane-cli's --instrument takes, which reader reads the lines, and
+// whether the angle file is written. A new instrument is a reader and a row.
+
+#include <cstddef>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "LineReader.h"
+#include "PointRecord.h"
+
+struct Instrument {
+    InstrumentKind Kind;  // also the item's index in the group
+    const char* Caption;  // the group's item: "Sokkia"
+    const char* CliWord;  // --instrument sokkia
+    std::unique_ptr<LineReader> (*MakeReader)(char decimalSeparator);
+    bool AngleFile;  // "Save Ang File" writes the angle list of its dumps
+    // Reads lines with no mark of their format (any line of four numbers, of
+    // five commas): the "read as" hint names such an instrument only where
+    // none with marked lines reads a point.
+    bool LooseLines;
+};
+
+// Every instrument, in the order of the group (Kind 0, 1, ...).
+std::span<const Instrument> Instruments();
+
+// The row of `kind`; nullptr for a value outside the table.
+const Instrument* FindInstrument(InstrumentKind kind);
+
+// The caption of `kind`: "Sokkia", "Pentax CSV", "Zeiss R4", "Leica",
+// "Nikon RAW"; "" for a value outside the table.
+const char* InstrumentCaption(InstrumentKind kind);
+
+// A reader of `kind`'s lines in its first state, numbers read and written
+// with `decimalSeparator`; one that gives no points for a value outside the
+// table.
+std::unique_ptr<LineReader> MakeLineReader(InstrumentKind kind, char decimalSeparator);
+
+// The CLI words with their indexes, for help and messages:
+// "sokkia (0), pentax (1), zeiss (2), leica (3) or nikon (4)" when
+// `withIndex`, else "sokkia, pentax, zeiss, leica or nikon".
+std::string InstrumentWordList(bool withIndex);

@@ -1,0 +1,88 @@
+#pragma once
+// The reader of one instrument's lines. Every command that takes points from
+// received lines (the coordinate file, the DXF, the map, the status line's
+// count, the "read as" hint) reads them through a LineReader made by the
+// instrument table (Instruments.h), so a new format is a reader and a row.
+//
+// A reader may carry state from one line to the next: a code block that
+// names the code of the measurement after it, a station that later
+// observations are reduced from, a unit header, coordinates that later lines
+// refer to by name. A dump is read in blocks on several threads (ForEachBlock
+// in ReadInBlocks.h); for the points to come out the same in any block split,
+// a reader that carries state keeps these promises:
+//   - MayChangeState(line) is true of every line whose Read can change the
+//     state (it may say true of others; it is asked of every line, so it
+//     should decide from a byte or two);
+//   - Advance(line) changes the state exactly as Read(line) does, and makes
+//     no points; it is run over every block, on one thread, before the block
+//     is read, and only on the lines MayChangeState is true of;
+//   - Clone() copies the state; it is called once per block (about a MiB of
+//     lines), so state that grows with the dump (a table of points by name)
+//     is best held behind a shared_ptr to data that is copied only when it
+//     changes.
+// A reader that carries no state says so (CarriesState() false) and is never
+// advanced.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "NumberText.h"
+
+// Where a point's coordinates come from: as the line states them, or worked
+// out from observations (a station or a target).
+enum class PointOrigin : std::uint8_t { Coordinate, Station, Observed };
+
+// One point a line gave. Either the line holds its coordinates as number
+// texts (FromText), and the point exists only where all three read as
+// numbers under the decimal separator the reader was made with; or the
+// reader worked the values out (X, Y, Z). Name, Code and the texts are views
+// into the line or into the reader, valid until the reader's next Read.
+struct LinePoint {
+    std::string_view Name, Code;
+    bool FromText = true;
+    std::string_view XText, YText, ZText;  // trimmed where the format trims
+    // Where the texts are 16-byte fixed columns of the line (an SDR record
+    // that reaches past its Z column): the columns themselves, untrimmed, for
+    // PutFixedFromColumn16. nullptr otherwise.
+    const char* Column16[3] = {nullptr, nullptr, nullptr};
+    Real X = 0, Y = 0, Z = 0;  // when !FromText
+    PointOrigin Origin = PointOrigin::Coordinate;
+    // An observed point of a station that had no coordinates: it stood at
+    // 0, 0, 0 and took its readings as azimuths.
+    bool StationWithoutCoordinates = false;
+};
+
+class LineReader {
+  public:
+    virtual ~LineReader() = default;
+
+    // A reader that goes on from the state this one is in.
+    virtual std::unique_ptr<LineReader> Clone() const = 0;
+
+    // Whether any line can change what a later line gives.
+    virtual bool CarriesState() const { return false; }
+    // Whether `line` may change the state (see above). Never throws.
+    virtual bool MayChangeState(std::string_view line) const noexcept {
+        (void)line;
+        return false;
+    }
+    // Takes the state past `line` as Read would, without making points.
+    virtual void Advance(std::string_view line) { (void)line; }
+
+    // Reads one line (without its line break): appends the points it gives,
+    // 0 or more, to `points` and takes the state past the line. A line that is
+    // not of the format, or not well formed, gives none: Read does not throw
+    // for what a line holds, only where memory runs out.
+    virtual void Read(std::string_view line, std::vector<LinePoint>& points) = 0;
+
+    // Why the line read last gave no point though it was an observation
+    // ("no distance", "no station"); nullptr for any other line.
+    virtual const char* NotComputed() const noexcept { return nullptr; }
+};
+
+// A point's values from its texts; false where one is not a number, and for
+// a station (Origin Station), whose place only the map shows: no file, count
+// or single-line read takes it as a point.
+bool PointValues(const LinePoint& point, char decimalSeparator, Real& x, Real& y, Real& z);

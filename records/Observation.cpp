@@ -1,0 +1,85 @@
+#include "Observation.h"
+
+#include <cmath>
+#include <numbers>
+
+double AngleToRadians(double value, AngleUnit unit) {
+    constexpr double pi = std::numbers::pi;
+    switch (unit) {
+        case AngleUnit::Gon:
+            return value * (pi / 200);
+        case AngleUnit::DegreesDecimal:
+            return value * (pi / 180);
+        case AngleUnit::Mil:
+            return value * (pi / 3200);
+        case AngleUnit::DegreesSexagesimal: {
+            if (!std::isfinite(value)) return value;
+            const double magnitude = std::fabs(value);
+            const double degrees = std::floor(magnitude);
+            const double minutesAndSeconds = (magnitude - degrees) * 100;
+            // 87.12 is held as 87.1199999...: a minute just below a whole one
+            // is that whole minute, not 11 minutes and 99.99 seconds.
+            const double minutes = std::floor(minutesAndSeconds + 1e-7);
+            const double seconds = std::fmax(0.0, (minutesAndSeconds - minutes) * 100);
+            const double decimal = degrees + minutes / 60 + seconds / 3600;
+            return (value < 0 ? -decimal : decimal) * (pi / 180);
+        }
+    }
+    return value;
+}
+
+const char* ObservationFaultText(ObservationFault fault) {
+    switch (fault) {
+        case ObservationFault::None:
+            return "";
+        case ObservationFault::NoStation:
+            return "no station";
+        case ObservationFault::NoDistance:
+            return "no distance";
+        case ObservationFault::NoZenith:
+            return "no zenith angle";
+        case ObservationFault::NoHorizontal:
+            return "no horizontal reading";
+        case ObservationFault::NotANumber:
+            return "a field is not a number";
+        case ObservationFault::UnknownUnit:
+            return "unit not understood";
+        case ObservationFault::OutOfRange:
+            return "a value out of range";
+        case ObservationFault::MixedUnits:
+            return "metres and feet mixed";
+    }
+    return "";
+}
+
+ObservedPoint ComputeObservedPoint(const StationSetup& station, const Shot& shot) {
+    ObservedPoint result;
+    if (std::isnan(shot.Distance) || !(shot.Distance > 0)) {
+        result.Fault =
+            std::isnan(shot.Distance) ? ObservationFault::OutOfRange : ObservationFault::NoDistance;
+        return result;
+    }
+    double azimuth = shot.HorizontalReading;
+    if (station.Orient) {
+        azimuth = station.Orient->BacksightAzimuth +
+                  (shot.HorizontalReading - station.Orient->BacksightReading);
+    }
+    double horizontal = 0;
+    double vertical = 0;
+    if (shot.HeightDifference) {
+        horizontal = shot.Distance;
+        vertical = *shot.HeightDifference;
+    } else {
+        horizontal = shot.Distance * std::sin(shot.Zenith);
+        vertical = shot.Distance * std::cos(shot.Zenith);
+    }
+    result.At.Easting = station.Easting + horizontal * std::sin(azimuth);
+    result.At.Northing = station.Northing + horizontal * std::cos(azimuth);
+    result.At.Height = station.Height + station.InstrumentHeight + vertical - shot.TargetHeight;
+    if (!std::isfinite(result.At.Easting) || !std::isfinite(result.At.Northing) ||
+        !std::isfinite(result.At.Height)) {
+        result.At = {};
+        result.Fault = ObservationFault::OutOfRange;
+    }
+    return result;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Points read from lines by an instrument's reader: a text read line by line,
+// and a dump read in blocks that are converted on several threads, each
+// block by a copy of the reader in the state in force at the block's start.
+
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ConvertInOrder.h"
+#include "LineBlocks.h"
+#include "LineReader.h"
+#include "TextLines.h"
+
+// Calls fn(const LinePoint&) for each point that `reader` gives for the lines
+// of `lines` (split as ForEachLine splits them), in order; the reader is left
+// in the state after the last line. The point's views hold during the call.
+template <class Fn>
+void ForEachPoint(std::string_view lines, LineReader& reader, Fn&& fn) {
+    std::vector<LinePoint> points;
+    ForEachLine(lines, [&](std::string_view line) {
+        points.clear();
+        reader.Read(line, points);
+        for (const LinePoint& point : points) fn(point);
+    });
+}
+
+// Takes `reader`'s state past `lines` without reading points: Advance on
+// each line that MayChangeState is true of.
+inline void AdvanceOver(LineReader& reader, std::string_view lines) {
+    ForEachLine(lines, [&](std::string_view line) {
+        if (reader.MayChangeState(line)) reader.Advance(line);
+    });
+}
+
+// ConvertInOrder over the blocks of `lines`: convert(LineReader&, std::string_view
+// blockLines, Result&) gets each block with a reader in the state that `first`
+// would be in after every line before the block; write(const Result&) gets the
+// results in order. The calling thread takes the state over each block as it
+// reads it (only for a reader that carries state), so the points come out as
+// from reading the whole dump line by line, in any split into blocks.
+template <class Result, class Convert, class Write>
+void ReadBlocksInOrder(unsigned threads, LineBlocks& lines, const LineReader& first,
+                       Convert&& convert, Write&& write) {
+    struct ReaderBlock {
+        LineBlock block;
+        std::unique_ptr<LineReader> reader;
+    };
+    const std::unique_ptr<LineReader> state = first.Clone();
+    const bool carries = state->CarriesState();
+    ConvertInOrder<ReaderBlock, Result>(
+        threads,
+        [&](ReaderBlock& next) {
+            if (!lines.Next(next.block)) return false;
+            if (carries) {
+                next.reader = state->Clone();
+                AdvanceOver(*state, next.block.lines);
+            } else if (!next.reader) {
+                next.reader = state->Clone();
+            }
+            return true;
+        },
+        [&](const ReaderBlock& block, Result& result) {
+            convert(*block.reader, block.block.lines, result);
+        },
+        std::forward<Write>(write));
+}
