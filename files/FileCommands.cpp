@@ -176,17 +176,26 @@ void SaveAngFile(const std::string& fileName, std::string_view receivedText,
     WriteWholeFile(fileName, AngleListText(receivedText, currentInstrument));
 }
 
-void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
-                      std::vector<std::string>& lines) {
+LinesMade AutocogoLinesOf(const std::string& fileName, char decimalSeparator) {
     const std::string text = ReadWholeFile(fileName);
+    LinesMade made;
     std::size_t index = 0;
     ForEachLine(text, [&](std::string_view line) {
+        if (made.Failure) return;
         try {
-            lines.push_back(ImportCoordinateLine(line, decimalSeparator));
+            made.Lines.push_back(ImportCoordinateLine(line, decimalSeparator));
         } catch (NotANumber& e) {
             e.setLineIndex(index);
-            throw;
+            made.Failure = std::move(e);
         }
         ++index;
     });
+    return made;
+}
+
+void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
+                      std::vector<std::string>& lines) {
+    LinesMade made = AutocogoLinesOf(fileName, decimalSeparator);
+    lines.insert(lines.end(), made.Lines.begin(), made.Lines.end());
+    if (made.Failure) throw *made.Failure;
 }
