@@ -335,7 +335,8 @@ void TFTotalLink::RunCommand(const std::function<void()>& command, const QString
         message = BytesToAreaText(e.message());
         message.replace(QChar(0), QChar(0x2400));
         if (e.lineIndex() && !numbersFrom.isEmpty())
-            message += QStringLiteral("\nLine %1 of %2.").arg(*e.lineIndex() + 1).arg(numbersFrom);
+            message += QStringLiteral("\n") + QString::fromStdString(FailedLineText(
+                                                  *e.lineIndex(), numbersFrom.toStdString()));
     } catch (const InvalidTimeOut& e) {
         message = QString::fromUtf8(e.what()) + QStringLiteral("\nIn the TimeOut box.");
     } catch (const std::exception& e) {
@@ -468,15 +469,11 @@ void TFTotalLink::Button5Click() {
     if (!fileName) return;
     RunCommand(
         [&] {
-            std::vector<std::string> lines;
-            try {
-                ReadAutocogoFile(FileNameBytes(*fileName), LocaleDecimalSeparator(), lines);
-            } catch (...) {
-                // The lines read before the failing one stay.
-                AppendAreaLines(*Memo1, lines);
-                throw;
-            }
-            AppendAreaLines(*Memo1, lines);
+            // The lines read before a failing one stay.
+            const LinesMade made =
+                AutocogoLinesOf(FileNameBytes(*fileName), LocaleDecimalSeparator());
+            AppendAreaLines(*Memo1, made.Lines);
+            if (made.Failure) throw *made.Failure;
         },
         QDir::toNativeSeparators(*fileName));
 }
@@ -486,15 +483,10 @@ void TFTotalLink::Button8Click() {
         [&] {
             const std::string text = ReceivedBytes(QStringLiteral("converted"));
             Memo2->clear();
-            std::vector<std::string> records;
-            try {
-                ConvertToUploadRecords(text, LocaleDecimalSeparator(), records);
-            } catch (...) {
-                // The records of the lines before the failing one stay.
-                SetAreaLines(*Memo2, records);
-                throw;
-            }
-            SetAreaLines(*Memo2, records);
+            // The records of the lines before a failing one stay.
+            const LinesMade made = UploadRecordsOf(text, LocaleDecimalSeparator());
+            SetAreaLines(*Memo2, made.Lines);
+            if (made.Failure) throw *made.Failure;
         },
         QStringLiteral("the ") + kReceivedLines);
 }

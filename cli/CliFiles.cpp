@@ -89,6 +89,17 @@ void SayNoPoints(const std::string& inputName, std::string_view inputText, Instr
 
 namespace {
 
+// Says a failure that stopped a conversion on standard error, naming its line
+// as the window does ("Line 4 of points.txt."), every byte of it; returns the
+// exit status.
+int SayNumberFailure(const LinesMade& made, const std::string& inputName) {
+    if (!made.Failure) return 0;
+    const std::string text =
+        NumberFailureText(*made.Failure, inputName == "-" ? "standard input" : inputName) + "\n";
+    std::cerr.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return 1;
+}
+
 // The common shape of coord, dxf and angle: options, INPUT, OUTPUT. `save`
 // takes INPUT's text, or its blocks where it can: a file is then read a block
 // at a time, while the blocks before are converted. A `save` that returns the
@@ -202,15 +213,9 @@ int RunConvert(const std::vector<std::string>& words) {
     NeedPositional(args, 2);
     const char separator = CliDecimalSeparator(args);
     const std::string input = ReadInput(args.positional[0]);
-    std::vector<std::string> records;
-    try {
-        ConvertToUploadRecords(input, separator, records);
-    } catch (const NotANumber&) {
-        WriteOutput(args.positional[1], JoinLines(records));
-        throw;
-    }
-    WriteOutput(args.positional[1], JoinLines(records));
-    return 0;
+    const LinesMade made = UploadRecordsOf(input, separator);
+    WriteOutput(args.positional[1], JoinLines(made.Lines));
+    return SayNumberFailure(made, args.positional[0]);
 }
 
 int RunImport(const std::vector<std::string>& words) {
@@ -226,7 +231,8 @@ int RunImport(const std::vector<std::string>& words) {
     const char separator = CliDecimalSeparator(args);
     const std::string& input = args.positional[0];
     const std::string& output = args.positional[1];
-    std::vector<std::string> lines;
+    const LinesMade made = AutocogoLinesOfText(ReadInput(input), separator);
+    const std::vector<std::string>& lines = made.Lines;
     auto append = [&] {
         std::string text;
         if (output != "-" && FileExists(output)) text = ReadWholeFile(output);
@@ -235,12 +241,6 @@ int RunImport(const std::vector<std::string>& words) {
         text += JoinLines(lines);
         WriteOutput(output, text);
     };
-    try {
-        ReadAutocogoText(ReadInput(input), separator, lines);
-    } catch (const NotANumber&) {
-        append();
-        throw;
-    }
     append();
-    return 0;
+    return SayNumberFailure(made, input);
 }

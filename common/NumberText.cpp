@@ -272,6 +272,16 @@ NotANumber::NotANumber(std::string_view text)
       m_text(text),
       m_message("'" + m_text + "' is not a valid floating point value") {}
 
+std::string FailedLineText(std::size_t lineIndex, std::string_view source) {
+    return "Line " + std::to_string(lineIndex + 1) + " of " + std::string(source) + ".";
+}
+
+std::string NumberFailureText(const NotANumber& failure, std::string_view source) {
+    std::string text = failure.message();
+    if (failure.lineIndex()) text += "\n" + FailedLineText(*failure.lineIndex(), source);
+    return text;
+}
+
 std::optional<Real> TryReadNumber(std::string_view text, char decimalSeparator) {
     const char* p = text.data();
     const char* const end = p + text.size();

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LocaleSettings.h"
 
@@ -32,6 +33,20 @@ class NotANumber : public std::runtime_error {
     std::string m_message;
     std::optional<std::size_t> m_lineIndex;
 };
+
+// What a command that reads lines made before a line failed: the lines it
+// made, and the failure with that line's index where one stopped it.
+struct LinesMade {
+    std::vector<std::string> Lines;
+    std::optional<NotANumber> Failure;
+};
+
+// The failure's message and the line it names, for the operator, whole (a
+// NUL byte of the text included): "'2OO' is not a valid floating point
+// value\nLine 4 of points.txt." with `source` "points.txt".
+std::string NumberFailureText(const NotANumber& failure, std::string_view source);
+// "Line 4 of points.txt." for the index 3.
+std::string FailedLineText(std::size_t lineIndex, std::string_view source);
 
 // Reads `text` as a number: any spaces (0x20 only), an optional sign, digits
 // with an optional `decimalSeparator` and more digits (at least one digit: a

@@ -176,21 +176,29 @@ void SaveAngFile(const std::string& fileName, std::string_view receivedText,
     WriteWholeFile(fileName, AngleListText(receivedText, currentInstrument));
 }
 
-void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
-                      std::vector<std::string>& lines) {
-    ReadAutocogoText(ReadWholeFile(fileName), decimalSeparator, lines);
+LinesMade AutocogoLinesOf(const std::string& fileName, char decimalSeparator) {
+    return AutocogoLinesOfText(ReadWholeFile(fileName), decimalSeparator);
 }
 
-void ReadAutocogoText(std::string_view text, char decimalSeparator,
-                      std::vector<std::string>& lines) {
+LinesMade AutocogoLinesOfText(std::string_view text, char decimalSeparator) {
+    LinesMade made;
     std::size_t index = 0;
     ForEachLine(text, [&](std::string_view line) {
+        if (made.Failure) return;
         try {
-            lines.push_back(ImportCoordinateLine(line, decimalSeparator));
+            made.Lines.push_back(ImportCoordinateLine(line, decimalSeparator));
         } catch (NotANumber& e) {
             e.setLineIndex(index);
-            throw;
+            made.Failure = std::move(e);
         }
         ++index;
     });
+    return made;
+}
+
+void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
+                      std::vector<std::string>& lines) {
+    LinesMade made = AutocogoLinesOf(fileName, decimalSeparator);
+    lines.insert(lines.end(), made.Lines.begin(), made.Lines.end());
+    if (made.Failure) throw *made.Failure;
 }

@@ -50,6 +50,9 @@ void SaveAngFile(const std::string& fileName, std::string_view receivedText,
 // then holds the lines made before it.
 void ReadAutocogoFile(const std::string& fileName, char decimalSeparator,
                       std::vector<std::string>& lines);
+
+// The same as a value: the lines made up to the first line that does not
+// convert, and that failure. Throws FileError when the file cannot be read.
+LinesMade AutocogoLinesOf(const std::string& fileName, char decimalSeparator);
 // The same for a text already read (standard input).
-void ReadAutocogoText(std::string_view text, char decimalSeparator,
-                      std::vector<std::string>& lines);
+LinesMade AutocogoLinesOfText(std::string_view text, char decimalSeparator);

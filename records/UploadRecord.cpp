@@ -46,17 +46,26 @@ std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator)
                             FormatFixed(point.Z, 4, decimalSeparator), Trimmed(point.Code));
 }
 
-void ConvertToUploadRecords(std::string_view receivedText, char decimalSeparator,
-                            std::vector<std::string>& records) {
+LinesMade UploadRecordsOf(std::string_view receivedText, char decimalSeparator) {
+    LinesMade made;
     std::size_t index = 0;
     ForEachLine(receivedText, [&](std::string_view line) {
+        if (made.Failure) return;
         try {
             if (const auto point = ParseFreeLine(line, decimalSeparator))
-                records.push_back(ComposeUploadRecord(*point, decimalSeparator));
+                made.Lines.push_back(ComposeUploadRecord(*point, decimalSeparator));
         } catch (NotANumber& e) {
             e.setLineIndex(index);
-            throw;
+            made.Failure = std::move(e);
         }
         ++index;
     });
+    return made;
+}
+
+void ConvertToUploadRecords(std::string_view receivedText, char decimalSeparator,
+                            std::vector<std::string>& records) {
+    LinesMade made = UploadRecordsOf(receivedText, decimalSeparator);
+    records.insert(records.end(), made.Lines.begin(), made.Lines.end());
+    if (made.Failure) throw *made.Failure;
 }

@@ -30,3 +30,7 @@ std::string ComposeUploadRecord(const PointRecord& point, char decimalSeparator)
 // records of the lines before.
 void ConvertToUploadRecords(std::string_view receivedText, char decimalSeparator,
                             std::vector<std::string>& records);
+
+// The same as a value: the records of the lines up to the first that fails,
+// and that failure. Throws nothing of what the lines hold.
+LinesMade UploadRecordsOf(std::string_view receivedText, char decimalSeparator);

@@ -98,7 +98,8 @@ TEST_F(CliFiles, ConvertStopsAtABadLineAndKeepsTheRecordsBefore) {
         "N52 29654.576 30806.140 178.436 T\r\n\r\nP2 1 2 3\r\nP3 1 2OO 3\r\nP4 1 2 3\r\n");
     CliRun run = Cli("convert list.txt up.txt");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "'2OO' is not a valid floating point value\n");
+    // The line named as the window names it.
+    EXPECT_EQ(run.err, "'2OO' is not a valid floating point value\nLine 4 of list.txt.\n");
     EXPECT_EQ(
         Get("up.txt"),
         "08TP             N5229654.5760      30806.1400      178.4360        T               \r\n"
@@ -119,7 +120,7 @@ TEST_F(CliFiles, ImportAppendsAsToTheReceivedLines) {
     Put("bad.txt", "C3 1 2 3 K\n\nC4 1 2 3\n");
     run = Cli("import bad.txt fresh.txt");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, "'' is not a valid floating point value\n");
+    EXPECT_EQ(run.err, "'' is not a valid floating point value\nLine 2 of bad.txt.\n");
     EXPECT_EQ(Get("fresh.txt"), "C3,+00000001.000,+00000002.000,+00000003.000,K,\r\n");
 }
 
@@ -201,6 +202,19 @@ TEST_F(CliFiles, DumpsOfEachInstrumentAndTheReadAsWords) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "0 points (Zeiss R4)\n");
     EXPECT_EQ(Get("out.txt"), "");
+}
+
+// A number text with a NUL byte: the message goes out whole.
+TEST_F(CliFiles, FailureMessageWithANulByteIsPrintedWhole) {
+    Put("list.txt", std::string("P1 1 2 3\r\nP2 1 2\0O 3\r\n", 22));
+    CliRun run = Cli("convert list.txt up.txt");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err,
+              std::string("'2\0O' is not a valid floating point value\nLine 2 of list.txt.\n", 62));
+    run = Cli("convert - up.txt", P("list.txt"));
+    EXPECT_EQ(run.err, std::string("'2\0O' is not a valid floating point value\nLine 2 of "
+                                   "standard input.\n",
+                                   68));
 }
 
 }  // namespace
