@@ -14,8 +14,8 @@
 #include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
-#include <QTextDocument>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <chrono>
@@ -24,16 +24,16 @@
 
 #include "CodePage.h"
 #include "FileCommands.h"
-#include "LineDialog.h"
 #include "Instruments.h"
+#include "LineDialog.h"
 #include "LinkProgress.h"
 #include "MapView.h"
 #include "NumberText.h"
 #include "OutputFile.h"
 #include "PortBox.h"
 #include "RadioGroup.h"
-#include "RecoveryFile.h"
 #include "ReadAs.h"
+#include "RecoveryFile.h"
 #include "SerialLink.h"
 #include "TextArea.h"
 #include "UploadRecord.h"

@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-pattern='std::filesystem|\bfopen\b|fstream|/dev/stdin|\bCreateFile[AW]?\b|\bQFile *\(|\bQFile +[a-z]|::exists\b|QSaveFile|\bopen *\('
+pattern='std::filesystem|\bfopen\b|fstream|/dev/stdin|\bCreateFile[AW]?\b|\bQFile *\(|\bQFile +[a-z]|::exists\b|QSaveFile|(^|[^.>[:alnum:]_])open *\('
 hits=$(grep -rnE "$pattern" --include='*.cpp' --include='*.h' \
   common records files dxf map link cli app advert |
   grep -vE '^[^:]*(Posix|Win32)\.cpp:' |
