@@ -83,12 +83,14 @@ bool IsSdrCoordinateRecord(std::string_view line) {
 
 }  // namespace
 
-bool SdrObservationReader::MayChangeState(std::string_view line) noexcept {
-    return IsSdrSetUp(line);
+bool SdrObservationReader::MayChangeState(std::string_view line) const noexcept {
+    // A coordinate record counts only once a station stands (its point is then
+    // not computed again), so a dump of coordinates alone is never walked.
+    return IsSdrSetUp(line) && (m_haveStation || !IsSdrCoordinateRecord(line));
 }
 
 void SdrObservationReader::Advance(std::string_view line) {
-    if (IsSdrSetUp(line)) Read(line);
+    if (MayChangeState(line)) Read(line);
 }
 
 ObservationLine SdrObservationReader::Read(std::string_view line) {
@@ -564,18 +566,18 @@ class ObservingReader final : public LineReader {
     }
     bool CarriesState() const override { return true; }
     bool MayChangeState(std::string_view line) const noexcept override {
-        return Observations::MayChangeState(line) || m_coordinates->MayChangeState(line);
+        return m_observations.MayChangeState(line) || m_coordinates->MayChangeState(line);
     }
     void Advance(std::string_view line) override {
         if (m_coordinates->MayChangeState(line)) m_coordinates->Advance(line);
-        if (Observations::MayChangeState(line)) m_observations.Advance(line);
+        if (m_observations.MayChangeState(line)) m_observations.Advance(line);
     }
     void Read(std::string_view line, std::vector<LinePoint>& points) override {
         m_notComputed = nullptr;
         const std::size_t before = points.size();
         m_coordinates->Read(line, points);
         // A coordinate record is no observation; only its set-up words count.
-        if (points.size() > before && !Observations::MayChangeState(line)) return;
+        if (points.size() > before && !m_observations.MayChangeState(line)) return;
         const ObservationLine got = m_observations.Read(line);
         switch (got.kind) {
             case ObservationLine::Kind::None:

@@ -84,8 +84,9 @@ class SdrObservationReader {
   public:
     explicit SdrObservationReader(char decimalSeparator) : m_separator(decimalSeparator) {}
     // Whether `line` may be a set-up record (header, station, target height,
-    // backsight) or a coordinate record: the lines Advance takes.
-    static bool MayChangeState(std::string_view line) noexcept;
+    // backsight) or, once a station stands, a coordinate record: the lines
+    // Advance takes.
+    bool MayChangeState(std::string_view line) const noexcept;
     // Takes a set-up record into the reader; any other line costs a look at
     // its first characters.
     void Advance(std::string_view line);
