@@ -5,8 +5,10 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
+#include "FileHandle.h"
 #include "OutputFile.h"
 #include "RecoveryFileSystem.h"
 #include "TextWin32.h"
@@ -36,7 +38,10 @@ void WriteAll(HANDLE file, const std::string& path, const std::string& bytes) {
 }
 
 void MakeFolders(const std::string& folder) {
-    std::wstring wide = WideFromUtf8(folder);
+    const std::optional<std::wstring> name = WideFromUtf8(folder);
+    if (!name)
+        throw FileError("Cannot create folder \"" + folder + "\": the name is not valid UTF-8");
+    const std::wstring& wide = *name;
     for (std::size_t at = 0; at <= wide.size(); ++at) {
         if (at < wide.size() && wide[at] != L'\\' && wide[at] != L'/') continue;
         const std::wstring part = wide.substr(0, at);
@@ -62,7 +67,7 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
     MakeFolders(folder);
     path = Join(folder, name);
     // Created and held in one step: no other program opens it meanwhile.
-    HANDLE file = CreateFileW(WideFromUtf8(path).c_str(),
+    HANDLE file = CreateFileW(WidePath(path, "Cannot create file").c_str(),
                               GENERIC_READ | FILE_APPEND_DATA | DELETE | SYNCHRONIZE,
                               FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) Fail("Cannot create file", path, GetLastError());
@@ -80,8 +85,10 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
 
 std::intptr_t TakeIfFree(const std::string& path) {
     // Fails with a sharing violation while another program holds it.
-    HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const std::optional<std::wstring> wide = WideFromUtf8(path);
+    if (!wide) return kNoFile;
+    HANDLE file = CreateFileW(wide->c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return kNoFile;
     return reinterpret_cast<std::intptr_t>(file);
 }
@@ -130,7 +137,8 @@ void Delete(std::intptr_t file, const std::string& path) {
 std::vector<std::string> FolderNames(const std::string& folder) {
     std::vector<std::string> names;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(WideFromUtf8(Join(folder, "*")).c_str(), &found);
+    HANDLE search =
+        FindFirstFileW(WidePath(Join(folder, "*"), "Cannot read folder").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
         names.push_back(Utf8FromWide(found.cFileName));

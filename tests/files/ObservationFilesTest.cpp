@@ -116,7 +116,7 @@ TEST(ObservationStatusTest, UnknownUnitAndStationWithoutCoordinates) {
 // out of their columns.
 TEST(ObservationStatusTest, CoordinateDumpsKeepTheirFile) {
     TempFolder folder;
-    const std::string path = folder.path() / "points.txt";
+    const std::string path = folder / "points.txt";
     SaveCoordFile(path, Fixture("files-sdr-dump.txt"), InstrumentKind::Sokkia, '.');
     EXPECT_EQ(ReadBytes(path), Fixture("files-sdr-dump.coord.txt"));
     EXPECT_EQ(
