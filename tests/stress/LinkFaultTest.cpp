@@ -204,9 +204,16 @@ TEST_P(UnpluggedUploadTest, StopsWithTheReasonAndFreesThePort) {
             sim.CloseLine();
         }
     });
-    const LinkOutcome s =
-        SendUpload({sim.PortPath(), 9600}, "30", "HEAD\r\n", uploadLines, "END\r\n");
+    LinkOutcome s;
+    std::string thrown;
+    try {
+        s = SendUpload({sim.PortPath(), 9600}, "30", "HEAD\r\n", uploadLines, "END\r\n");
+    } catch (const std::exception& e) {
+        thrown = e.what();
+        sim.CloseLine();  // lets the instrument's wait end
+    }
     instrument.join();
+    ASSERT_EQ(thrown, "") << "the transmission threw";
     if (!unplugged) GTEST_SKIP() << "TIOCVHANGUP needs CAP_SYS_ADMIN";
 
     EXPECT_EQ(s.end, LinkEnd::Broke);
