@@ -387,23 +387,71 @@ void AppendFixed(std::string& out, Real value, int decimals, char decimalSeparat
     if (begin == local) out.append(local, total);
 }
 
-void AppendFixedFromDouble(std::string& out, double value, int decimals, char decimalSeparator) {
-    if (!std::isfinite(value) || decimals < 0 || decimals > 18) {
-        AppendFixed(out, value, decimals, decimalSeparator);
-        return;
+namespace {
+
+// Writes q * 10^-fractionDigits: the integer digits (a "0" where there are
+// none), the separator and the decimals; a "-" first where `negative` and q
+// is not 0. Returns the end.
+char* PutScaled(char* out, std::uint64_t q, bool negative, std::size_t fractionDigits,
+                char decimalSeparator) {
+    char qText[24];
+    const std::size_t qLen =
+        static_cast<std::size_t>(std::to_chars(qText, qText + sizeof qText, q).ptr - qText);
+    if (q != 0 && negative) *out++ = '-';
+    if (qLen > fractionDigits) {
+        const std::size_t intDigits = qLen - fractionDigits;
+        std::memcpy(out, qText, intDigits);
+        out += intDigits;
+        if (fractionDigits > 0) {
+            *out++ = decimalSeparator;
+            std::memcpy(out, qText + intDigits, fractionDigits);
+            out += fractionDigits;
+        }
+    } else {
+        *out++ = '0';
+        if (fractionDigits > 0) {
+            *out++ = decimalSeparator;
+            const std::size_t zeros = fractionDigits - qLen;
+            std::memset(out, '0', zeros);
+            std::memcpy(out + zeros, qText, qLen);
+            out += fractionDigits;
+        }
     }
-    // |value| = mant * 2^exp exactly, mant below 2^53.
+    return out;
+}
+
+}  // namespace
+
+char* PutFixedFromDouble(char* out, double value, int decimals, char decimalSeparator) {
+    if (!std::isfinite(value) || decimals < 0 || decimals > 18) return nullptr;
+    // |value| = mant * 2^exp exactly, mant below 2^53, read off its bits.
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    std::uint64_t mant = bits & ((std::uint64_t(1) << 52) - 1);
     int exp = 0;
-    const double fraction = std::frexp(std::fabs(value), &exp);
-    const auto mant = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
-    exp -= 53;
+    if (biased == 0) {
+        exp = -1074;  // subnormal
+    } else {
+        mant |= std::uint64_t(1) << 52;
+        exp = biased - 1075;
+    }
+    if constexpr (kExtendedReal) {
+        // Up to 4 decimals, the double times the power of ten needs at most
+        // 53 + 10 significant bits: exact in Real, and so is its fraction.
+        if (decimals <= 4) {
+            const Real exact = static_cast<Real>(std::fabs(value)) * kPow10R[decimals];
+            if (exact < 0x1p63L) {
+                const auto whole = static_cast<std::uint64_t>(exact);
+                const bool up = exact - static_cast<Real>(whole) >= Real(0.5);
+                return PutScaled(out, whole + (up ? 1 : 0), (bits >> 63) != 0,
+                                 static_cast<std::size_t>(decimals), decimalSeparator);
+            }
+        }
+    }
     const U128 scaled = static_cast<U128>(mant) * kPow10U[static_cast<std::size_t>(decimals)];
     U128 q = 0;
     if (exp >= 0) {
-        if (exp >= 64 || (scaled >> (127 - exp)) != 0) {
-            AppendFixed(out, value, decimals, decimalSeparator);
-            return;
-        }
+        if (exp >= 64 || (scaled >> (127 - exp)) != 0) return nullptr;
         q = scaled << exp;
     } else if (-exp < 128) {
         const int shift = -exp;
@@ -411,21 +459,17 @@ void AppendFixedFromDouble(std::string& out, double value, int decimals, char de
         const U128 rem = scaled & ((U128(1) << shift) - 1);
         if (rem >= (U128(1) << (shift - 1))) ++q;
     }
-    if (q > std::numeric_limits<std::uint64_t>::max()) {
+    if (q > std::numeric_limits<std::uint64_t>::max()) return nullptr;
+    return PutScaled(out, static_cast<std::uint64_t>(q), (bits >> 63) != 0,
+                     static_cast<std::size_t>(decimals), decimalSeparator);
+}
+
+void AppendFixedFromDouble(std::string& out, double value, int decimals, char decimalSeparator) {
+    char text[kFixedFromDoubleRoom];
+    if (const char* end = PutFixedFromDouble(text, value, decimals, decimalSeparator)) {
+        out.append(text, static_cast<std::size_t>(end - text));
+    } else {
         AppendFixed(out, value, decimals, decimalSeparator);
-        return;
-    }
-    char qText[24];
-    const auto q64 = static_cast<std::uint64_t>(q);
-    const std::size_t qLen =
-        static_cast<std::size_t>(std::to_chars(qText, qText + sizeof qText, q64).ptr - qText);
-    const std::size_t fractionDigits = static_cast<std::size_t>(decimals);
-    const std::size_t digitCount = std::max(qLen, fractionDigits + 1);
-    const std::size_t leading = digitCount - qLen;
-    if (q64 != 0 && std::signbit(value)) out += '-';
-    for (std::size_t i = 0; i < digitCount; ++i) {
-        if (i == digitCount - fractionDigits && fractionDigits > 0) out += decimalSeparator;
-        out += i < leading ? '0' : qText[i - leading];
     }
 }
 
@@ -486,6 +530,23 @@ char* PutFixedFromText(char* out, std::string_view text, int decimals, char deci
         const char* const first = negative && nonZero ? intBegin - 1 : intBegin;
         std::memcpy(out, first, static_cast<std::size_t>(last - first));
         return out + (last - first);
+    }
+    if (!noCarry && intLen > 0 && (*intBegin != '0' || intLen == 1)) {
+        // As common: the text to the last decimal kept, then the carry taken
+        // up through it, unless it runs past the first digit ("9.9996").
+        const char* const last = kept > 0 ? fracBegin + kept : intEnd;
+        const char* const first = negative ? intBegin - 1 : intBegin;
+        const auto length = static_cast<std::size_t>(last - first);
+        std::memcpy(out, first, length);
+        for (std::size_t i = length; i > 0 && out[i - 1] != '-'; --i) {
+            char& digit = out[i - 1];
+            if (digit == decimalSeparator) continue;
+            if (digit != '9') {
+                ++digit;
+                return out + length;
+            }
+            digit = '0';
+        }
     }
     if (noCarry) {
         char* w = out + 1;  // room for the sign

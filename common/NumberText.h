@@ -80,6 +80,12 @@ std::string FormatFixed(Real value, int decimals, char decimalSeparator);
 // Values whose digits do not fit 64 bits take AppendFixed.
 void AppendFixedFromDouble(std::string& out, double value, int decimals, char decimalSeparator);
 
+// AppendFixedFromDouble into `out`, which has room for kFixedFromDoubleRoom
+// bytes. Returns the end of what it wrote, or nullptr (nothing written) where
+// AppendFixedFromDouble would take AppendFixed.
+constexpr std::size_t kFixedFromDoubleRoom = 48;
+char* PutFixedFromDouble(char* out, double value, int decimals, char decimalSeparator);
+
 // The same as AppendFixed(out, ReadNumber(text, decimalSeparator), decimals,
 // decimalSeparator), worked out from the text's own digits, for a number text
 // without an exponent, of at most 18 significant digits and 64 characters,

@@ -46,6 +46,22 @@ bool AppendCoordLine(ByteBuffer& out, const LinePoint& point, char decimalSepara
             return true;
         }
     }
+    if (!point.FromText && point.Origin == PointOrigin::Observed) {
+        // A computed point: each value rounded once from its double.
+        char* w = out.Room(point.Name.size() + point.Code.size() + 3 * kFixedFromDoubleRoom + 8);
+        w = ByteBuffer::Put(w, point.Name);
+        for (const Real value : {point.X, point.Y, point.Z}) {
+            *w++ = ',';
+            w = PutFixedFromDouble(w, static_cast<double>(value), kDecimals, decimalSeparator);
+            if (w == nullptr) break;
+        }
+        if (w != nullptr) {
+            *w++ = ',';
+            w = ByteBuffer::Put(w, point.Code);
+            out.Done(ByteBuffer::Put(w, ",\r\n"));
+            return true;
+        }
+    }
     // The general path: the values, rounded from their decimal form, or once
     // from the double they were computed in.
     Real values[3];

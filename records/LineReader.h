@@ -70,6 +70,10 @@ class LineReader {
     }
     // Takes the state past `line` as Read would, without making points.
     virtual void Advance(std::string_view line) { (void)line; }
+    // This reader (a copy made for one block) reads the lines of `block` next
+    // and then nothing more: it may leave out state that only later lines
+    // would need.
+    virtual void WillReadOnly(std::string_view block) { (void)block; }
 
     // Reads one line (without its line break): appends the points it gives,
     // 0 or more, to `points` and takes the state past the line. A line that is

@@ -1,5 +1,6 @@
 #include "ObservationReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
 
@@ -165,9 +166,19 @@ std::uint64_t NameHash(std::string_view name) {
 
 void NamedPoints::Add(std::string_view name, std::string_view northing, std::string_view easting,
                       std::string_view height) {
+    const std::size_t bytes = northing.size() + easting.size() + height.size() + 3;
+    // Chunks are never grown past their first room, so that no append copies
+    // what came before.
     if (m_chunks.empty() || m_chunks.back().use_count() > 1 ||
-        m_chunks.back()->Texts.size() > 0x7fffffffu) {
-        m_chunks.push_back(std::make_shared<Chunk>());
+        m_chunks.back()->Texts.size() + bytes > m_chunks.back()->Texts.capacity()) {
+        // Small at first (a copy that adds a name or two), larger as they come.
+        const std::size_t room = m_chunks.empty()
+                                     ? std::size_t(4096)
+                                     : std::min(2 * m_chunks.back()->Texts.capacity(), kChunkBytes);
+        auto chunk = std::make_shared<Chunk>();
+        chunk->Texts.reserve(std::max(room, bytes));
+        chunk->Index.reserve(room / 32);
+        m_chunks.push_back(std::move(chunk));
     }
     Chunk& chunk = *m_chunks.back();
     chunk.Index.emplace_back(NameHash(name), static_cast<std::uint32_t>(chunk.Texts.size()));
@@ -211,7 +222,10 @@ namespace {
 
 // The record type: the text before the first comma (the whole of a line
 // without one), as ReadNikonRecord takes it.
-std::string_view NikonType(std::string_view line) { return line.substr(0, line.find(',')); }
+std::string_view NikonType(std::string_view line) {
+    if (line.size() >= 3 && line[2] == ',') return line.substr(0, 2);  // every record's type
+    return line.substr(0, line.find(','));
+}
 
 // A coordinate record "UP", "MP", "CC" or "RE": type,point,id,northing,easting,elevation,code.
 bool IsNikonCoordinateType(std::string_view type) {
@@ -234,8 +248,14 @@ void NikonObservationReader::Advance(std::string_view line) {
     if (IsNikonSetUp(line)) Read(line);
 }
 
+void NikonObservationReader::WillReadOnly(std::string_view block) {
+    // Names are looked up only by a later station record.
+    m_keepNames = block.find("ST") != std::string_view::npos;
+}
+
 ObservationLine NikonObservationReader::Read(std::string_view line) {
     if (IsNikonCoordinateType(NikonType(line))) {
+        if (!m_keepNames) return {};
         // The fields after the type: point, id, northing, easting, elevation.
         std::string_view fields[5];
         std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view{};
@@ -567,6 +587,11 @@ class ObservingReader final : public LineReader {
     bool CarriesState() const override { return true; }
     bool MayChangeState(std::string_view line) const noexcept override {
         return m_observations.MayChangeState(line) || m_coordinates->MayChangeState(line);
+    }
+    void WillReadOnly(std::string_view block) override {
+        m_coordinates->WillReadOnly(block);
+        if constexpr (requires { m_observations.WillReadOnly(block); })
+            m_observations.WillReadOnly(block);
     }
     void Advance(std::string_view line) override {
         if (m_coordinates->MayChangeState(line)) m_coordinates->Advance(line);

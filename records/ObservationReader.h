@@ -70,6 +70,7 @@ class NamedPoints {
         std::vector<std::pair<std::uint64_t, std::uint32_t>> Index;
         std::string Texts;
     };
+    static constexpr std::size_t kChunkBytes = std::size_t(1) << 18;
     // Chunks from the oldest; one that another copy shares is never changed.
     std::vector<std::shared_ptr<Chunk>> m_chunks;
 };
@@ -115,6 +116,8 @@ class NikonObservationReader {
     // Whether `line` is a coordinate, station or comment record.
     static bool MayChangeState(std::string_view line) noexcept;
     void Advance(std::string_view line);
+    // A copy that reads only `block` keeps no names where no station follows.
+    void WillReadOnly(std::string_view block);
     ObservationLine Read(std::string_view line);
 
   private:
@@ -123,6 +126,7 @@ class NikonObservationReader {
     static constexpr char m_separator = '.';
     std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
     NamedPoints m_points;
+    bool m_keepNames = true;
     bool m_haveStation = false;
     bool m_stationWithoutCoordinates = false;
     ObservationFault m_stationFault = ObservationFault::None;

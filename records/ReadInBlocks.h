@@ -62,6 +62,7 @@ void ReadBlocksInOrder(unsigned threads, LineBlocks& lines, const LineReader& fi
             return true;
         },
         [&](const ReaderBlock& block, Result& result) {
+            if (carries) block.reader->WillReadOnly(block.block.lines);
             convert(*block.reader, block.block.lines, result);
         },
         std::forward<Write>(write));

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <iomanip>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "CaseName.h"
@@ -208,6 +211,44 @@ INSTANTIATE_TEST_SUITE_P(Values, WritesFixedFromDouble,
                              DoubleCase{1e30, 3, "1000000000000000020000000000000.000"},
                              DoubleCase{std::numeric_limits<double>::infinity(), 3, "INF"}),
                          NameByText<&DoubleCase::expected>());
+
+// |value| * 10^decimals rounded half away from zero, worked from the double's
+// bits in integers: the exact value, whatever way the code takes.
+std::string ExactFixed(double value, int decimals) {
+    int exp = 0;
+    const double fraction = std::frexp(std::fabs(value), &exp);
+    const auto mant = static_cast<unsigned __int128>(std::ldexp(fraction, 53));
+    exp -= 53;  // value = mant * 2^exp; here -100 < exp < 0
+    unsigned __int128 scaled = mant;
+    for (int i = 0; i < decimals; ++i) scaled *= 10;
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (-exp - 1);
+    const auto q = static_cast<std::uint64_t>((scaled + half) >> -exp);
+    std::string digits = std::to_string(q);
+    if (digits.size() <= static_cast<std::size_t>(decimals))
+        digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+    if (decimals > 0) digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+    return (q != 0 && value < 0 ? "-" : "") + digits;
+}
+
+TEST(WriteFixedTest, ADoubleNearAHalfRoundsOnItsExactValueAtEveryDecimalCount) {
+    // Values a few units in the last place either side of a half at the last
+    // decimal written, from 1e-3 to 1e7, at 0 to 6 decimals.
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 20000; ++i) {
+        const int decimals = static_cast<int>(random() % 7);
+        const double unit = std::pow(10.0, -decimals);
+        const double whole = static_cast<double>(random() % 10000000000ULL) * 1e-3;
+        double value = std::floor(whole / unit) * unit + unit / 2;
+        const int steps = static_cast<int>(random() % 7) - 3;
+        for (int k = 0; k < std::abs(steps); ++k) value = std::nextafter(value, steps * 1e300);
+        if (random() % 2 != 0) value = -value;
+        if (std::fabs(value) < 1e-3) continue;
+        std::string out;
+        AppendFixedFromDouble(out, value, decimals, '.');
+        ASSERT_EQ(out, ExactFixed(value, decimals))
+            << std::setprecision(20) << value << " at " << decimals << " decimals";
+    }
+}
 
 TEST(WriteFixedTest, ADoubleRoundsOnItsOwnValueNotOnEighteenDigits) {
     std::string fromDouble;
