@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <variant>
 
 #include "InstrumentLine.h"
@@ -272,6 +273,10 @@ ObservationLine NikonObservationReader::Read(std::string_view line) {
         m_angle = units->Angle;
         return {};
     }
+    if (const auto* zero = std::get_if<NikonVerticalZero>(&record)) {
+        m_verticalFromHorizon = zero->FromHorizon;
+        return {};
+    }
     if (const auto* station = std::get_if<NikonStation>(&record)) {
         m_haveStation = true;
         m_station = StationSetup{};
@@ -308,10 +313,12 @@ ObservationLine NikonObservationReader::Read(std::string_view line) {
         const ObservationFault fault =
             ShotFieldFault(shot->SlopeDistance, shot->Zenith, shot->Horizontal, shot->TargetHeight);
         if (fault != ObservationFault::None) return Failed(shot->Name, shot->Code, fault);
-        if (!m_angle) return Failed(shot->Name, shot->Code, ObservationFault::UnknownUnit);
+        if (!m_angle || !m_verticalFromHorizon)
+            return Failed(shot->Name, shot->Code, ObservationFault::UnknownUnit);
         Shot s;
         s.HorizontalReading = AngleToRadians(shot->Horizontal.value, *m_angle);
         s.Zenith = AngleToRadians(shot->Zenith.value, *m_angle);
+        if (*m_verticalFromHorizon) s.Zenith = std::numbers::pi / 2 - s.Zenith;
         s.Distance = shot->SlopeDistance.value;
         s.TargetHeight = OrZero(shot->TargetHeight);
         return Computed(m_station, m_stationWithoutCoordinates, s, shot->Name, shot->Code, true);

@@ -125,6 +125,8 @@ class NikonObservationReader {
 
     static constexpr char m_separator = '.';
     std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
+    // Vertical angles from the horizon, not the zenith; nullopt: not known.
+    std::optional<bool> m_verticalFromHorizon = false;
     NamedPoints m_points;
     bool m_keepNames = true;
     bool m_haveStation = false;

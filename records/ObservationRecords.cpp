@@ -148,6 +148,13 @@ NikonRecord ReadNikonRecord(std::string_view line, char decimalSeparator) {
         if (text.substr(0, kAngleUnits.size()) == kAngleUnits) {
             return NikonAngleUnits{NikonAngleUnit(Trimmed(text.substr(kAngleUnits.size())))};
         }
+        constexpr std::string_view kZeroVa = "Zero VA:";
+        if (text.substr(0, kZeroVa.size()) == kZeroVa) {
+            const std::string_view zero = Trimmed(text.substr(kZeroVa.size()));
+            if (zero == "Zenith") return NikonVerticalZero{false};
+            if (zero == "Horizon" || zero == "Compass") return NikonVerticalZero{true};
+            return NikonVerticalZero{std::nullopt};
+        }
     }
     return {};
 }

@@ -98,7 +98,16 @@ struct NikonAngleUnits {
     std::optional<AngleUnit> Angle;
 };
 
-using NikonRecord = std::variant<std::monostate, NikonStation, NikonShot, NikonAngleUnits>;
+// A comment "CO,Zero VA: ..." naming where the vertical angle is 0: "Zenith"
+// (the angles are zenith angles), "Horizon" or "Compass" (0 at the horizon,
+// upwards positive: the zenith angle is a quarter circle less the angle).
+// FromHorizon nullopt for a name the program does not know.
+struct NikonVerticalZero {
+    std::optional<bool> FromHorizon;
+};
+
+using NikonRecord =
+    std::variant<std::monostate, NikonStation, NikonShot, NikonAngleUnits, NikonVerticalZero>;
 
 // The set-up or observation record `line` holds; monostate for any other line
 // (coordinate records, other comments, F1/F2 backsight shots, stakeouts).

@@ -312,6 +312,22 @@ std::vector<DumpCase> BadCases() {
          Format::Gsi,
          {"110001+00000001 21.102+1000x000 22.102+10000000 31..00+00010000 "},
          {"failed 1: a field is not a number"}},
+        // Vertical angles from the horizon: 10 deg up is a zenith angle of 80,
+        // 350 (or -10 on the compass) one of 100. P1: HD 100 sin 80 =
+        // 98.4808, up 100 cos 80 = 17.3648; P2 the same below; heights from
+        // the station's 0 with 1.5 up and 1.5 of target.
+        {"NikonZeroVaHorizon",
+         Format::Nikon,
+         {"CO,Zero VA: Horizon", "ST,S1,,,,1.5,,", "SS,P1,1.5,100,0,10.0000,,",
+          "SS,P2,1.5,100,0,350.0000,,", "CO,Zero VA: Compass", "SS,P3,1.5,100,0,-10.0000,,"},
+         {"station S1 0.0000 0.0000 0.0000 (0,0,0)", "P1 0.0000 98.4808 17.3648  (0,0,0)",
+          "P2 0.0000 98.4808 -17.3648  (0,0,0)", "P3 0.0000 98.4808 -17.3648  (0,0,0)"}},
+        {"NikonZeroVaNotUnderstood",
+         Format::Nikon,
+         {"CO,Zero VA: Nadir", "ST,S1,,,,1.5,,", "SS,P1,1.2,10,0,90,,", "CO,Zero VA: Zenith",
+          "SS,P2,1.2,10,90.0000,90.0000,,"},
+         {"station S1 0.0000 0.0000 0.0000 (0,0,0)", "failed P1: unit not understood",
+          "P2 10.0000 0.0000 0.3000  (0,0,0)"}},
         {"NikonGons",
          Format::Nikon,
          {"CO,Angle Units: Gons", "MP,S1,,10,20,30,", "ST,S1,,,,1.5,,", "SS,P1,1.5,10,100,100,,"},

@@ -82,6 +82,11 @@ struct Describe {
                std::string(s.Code) + "]";
     }
     std::string operator()(const NikonAngleUnits& u) const { return "units " + Show(u.Angle); }
+    std::string operator()(const NikonVerticalZero& z) const {
+        return std::string("vertical zero ") + (!z.FromHorizon   ? "unknown"
+                                                : *z.FromHorizon ? "horizon"
+                                                                 : "zenith");
+    }
 };
 
 struct RecordCase {
@@ -166,6 +171,10 @@ std::vector<RecordCase> NikonCases() {
         {"CO,Angle Units: Degrees", '.', "units degrees"},
         {"CO,Angle Units: Mils", '.', "units mil"},
         {"CO,Angle Units: Radians", '.', "units unknown"},
+        {"CO,Zero VA: Zenith", '.', "vertical zero zenith"},
+        {"CO,Zero VA: Horizon", '.', "vertical zero horizon"},
+        {"CO, Zero VA:  Compass ", '.', "vertical zero horizon"},
+        {"CO,Zero VA: Nadir", '.', "vertical zero unknown"},
         {"CO,Dist Units: Metres", '.', "none"},
         {"UP,1,,100.000,200.000,10.000,", '.', "none"},
         {"F1,,,,0.0000,90.0000,8:27:58", '.', "none"},
