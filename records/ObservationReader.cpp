@@ -74,7 +74,8 @@ ObservationLine StationLine(std::string_view name, std::string_view code,
 // Only these records change what an SDR reader carries.
 bool IsSdrSetUp(std::string_view line) {
     if (line.size() < 4 || line[0] != '0') return false;
-    return line[1] == '0' || line[1] == '2' || line[1] == '3' || line[1] == '7' || line[1] == '8';
+    return line[1] == '0' || line[1] == '1' || line[1] == '2' || line[1] == '3' || line[1] == '7' ||
+           line[1] == '8';
 }
 
 // "08" and a derivation code, as the coordinate reader takes it.
@@ -105,6 +106,10 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
     if (const auto* header = std::get_if<SdrHeader>(&record)) {
         m_angle = header->Angle;
         m_eastingFirst = header->EastingFirst;
+        return {};
+    }
+    if (const auto* instrument = std::get_if<SdrInstrument>(&record)) {
+        m_verticalFromHorizon = instrument->FromHorizon;
         return {};
     }
     if (const auto* station = std::get_if<SdrStation>(&record)) {
@@ -143,10 +148,12 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
         const ObservationFault fault =
             ShotFieldFault(obs->SlopeDistance, obs->Zenith, obs->Horizontal, target);
         if (fault != ObservationFault::None) return Failed(obs->To, obs->Code, fault);
-        if (!m_angle) return Failed(obs->To, obs->Code, ObservationFault::UnknownUnit);
+        if (!m_angle || !m_verticalFromHorizon)
+            return Failed(obs->To, obs->Code, ObservationFault::UnknownUnit);
         Shot shot;
         shot.HorizontalReading = AngleToRadians(obs->Horizontal.value, *m_angle);
         shot.Zenith = AngleToRadians(obs->Zenith.value, *m_angle);
+        if (*m_verticalFromHorizon) shot.Zenith = std::numbers::pi / 2 - shot.Zenith;
         shot.Distance = obs->SlopeDistance.value;
         shot.TargetHeight = m_targetHeight;
         return Computed(m_station, m_stationWithoutCoordinates, shot, obs->To, obs->Code,

@@ -97,6 +97,9 @@ class SdrObservationReader {
   private:
     char m_separator;
     std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
+    // Vertical angles from the horizon ("01" record), not the zenith;
+    // nullopt: not known.
+    std::optional<bool> m_verticalFromHorizon = false;
     bool m_eastingFirst = false;
     bool m_haveStation = false;
     bool m_stationWithoutCoordinates = false;

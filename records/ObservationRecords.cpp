@@ -99,6 +99,12 @@ SdrRecord ReadSdrRecord(std::string_view line, char decimalSeparator) {
                           Number16(line, 69, decimalSeparator),
                           Trimmed(Field16(line, 85))};
     }
+    if (IsSdrType(line, "01")) {
+        if (line.size() < 51) return SdrInstrument{false};
+        if (line[50] == '1') return SdrInstrument{false};
+        if (line[50] == '2') return SdrInstrument{true};
+        return SdrInstrument{std::nullopt};
+    }
     if (IsSdrType(line, "03")) return SdrTargetHeight{Number16(line, 5, decimalSeparator)};
     if (IsSdrType(line, "07")) {
         return SdrBacksight{Trimmed(Field16(line, 5)), Trimmed(Field16(line, 21)),

@@ -35,6 +35,14 @@ struct SdrHeader {
     bool EastingFirst = false;
 };
 
+// "01" instrument record (any derivation code): column 51 where vertical
+// angles are 0, "1" the zenith, "2" the horizon (upwards positive: the zenith
+// angle is a quarter circle less the angle). FromHorizon nullopt for another
+// character; a record too short to have column 51 says the zenith.
+struct SdrInstrument {
+    std::optional<bool> FromHorizon;
+};
+
 // "02" station (any derivation code): name 5-20, the two plane coordinates
 // in the header's order 21-36 and 37-52, elevation 53-68, instrument height
 // 69-84, code 85-100.
@@ -65,8 +73,8 @@ struct SdrObservation {
     std::string_view Code;
 };
 
-using SdrRecord = std::variant<std::monostate, SdrHeader, SdrStation, SdrTargetHeight, SdrBacksight,
-                               SdrObservation>;
+using SdrRecord = std::variant<std::monostate, SdrHeader, SdrInstrument, SdrStation,
+                               SdrTargetHeight, SdrBacksight, SdrObservation>;
 
 // The record `line` holds; monostate for any other line (coordinate records
 // "08..", notes, blank lines). The views point into `line`.

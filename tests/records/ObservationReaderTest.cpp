@@ -257,6 +257,18 @@ std::vector<DumpCase> BadCases() {
          Format::Nikon,
          {"ST,S1,,,,1.5,,", "SS,P1,1.2,10,90.0000,90.0000,,"},
          {"station S1 0.0000 0.0000 0.0000 (0,0,0)", "P1 10.0000 0.0000 0.3000  (0,0,0)"}},
+        // The instrument record's column 51: "2", vertical angles from the
+        // horizon: 10 gon up is a zenith angle of 90 gon; HD 100 sin 90g =
+        // 98.7688, up 100 cos 90g = 15.6434, height 100 + 1.5 + 15.6434.
+        // "1" turns back to zenith angles; "7" is not understood.
+        {"SdrVerticalAnglesFromTheHorizon",
+         Format::Sdr,
+         {kGonHeader, "01KI1" + std::string(44, ' ') + "12", kStation,
+          Sdr("09F1", {"S1", "P1", "100", "10.0000", "0"}), "01KI1" + std::string(44, ' ') + "11",
+          Sdr("09F1", {"S1", "P2", "10", "100", "0"}), "01KI1" + std::string(44, ' ') + "17",
+          Sdr("09F1", {"S1", "P3", "10", "100", "0"})},
+         {"station S1 1000.0000 2000.0000 100.0000", "P1 1098.7688 2000.0000 117.1434 ",
+          "P2 1010.0000 2000.0000 101.5000 ", "failed P3: unit not understood"}},
         // A point given as coordinates since the station is not computed again
         // from its observation; one given before the station is.
         {"SdrCoordinatesGivenSinceTheStation",

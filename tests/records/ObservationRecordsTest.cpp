@@ -61,6 +61,11 @@ struct Describe {
                Show(s.Elevation) + " hi " + Show(s.InstrumentHeight) + " [" + std::string(s.Code) +
                "]";
     }
+    std::string operator()(const SdrInstrument& i) const {
+        return std::string("instrument vertical zero ") + (!i.FromHorizon   ? "unknown"
+                                                           : *i.FromHorizon ? "horizon"
+                                                                            : "zenith");
+    }
     std::string operator()(const SdrTargetHeight& t) const { return "target " + Show(t.Height); }
     std::string operator()(const SdrBacksight& b) const {
         return "backsight " + std::string(b.Station) + ">" + std::string(b.Backsight) + " az " +
@@ -119,6 +124,11 @@ std::vector<RecordCase> SdrCases() {
          "station S2 Blank Blank Blank hi 1.400000 []"},
         {Sdr("02TP", {"S3", "1000,5", "2x", "7", "1"}), ',',
          "station S3 1000.500000 Bad 7.000000 hi 1.000000 []"},
+        {"01KI1" + std::string(44, ' ') + "11", '.', "instrument vertical zero zenith"},
+        {"01NM:SET610 V31-07   024315SET610 V31-07   02431532", '.',
+         "instrument vertical zero horizon"},
+        {"01KI1" + std::string(44, ' ') + "1x", '.', "instrument vertical zero unknown"},
+        {"01KI1SET", '.', "instrument vertical zero zenith"},
         {Sdr("03NM", {"1.800"}), '.', "target 1.800000"},
         {"03NM", '.', "target Blank"},
         {Sdr("07TP", {"S1", "B1", "45.3000", "0.0000"}), '.',
