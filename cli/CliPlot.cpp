@@ -5,6 +5,7 @@
 #include "Cli.h"
 #include "MapPoints.h"
 #include "MapSvg.h"
+#include "PointList.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int RunPlot(const std::vector<std::string>& words) {
     const std::string input = ReadInput(args.positional[0]);
     const MapPoints points = LoadMapPoints(input, kind, options.DecimalSeparator);
     WriteOutput(args.positional[1], MapSvg(points, kind, options));
-    if (points.empty()) SayNoPoints("-", input, kind, options.DecimalSeparator);
+    SayPoints("-", input, TallyPoints(input, kind, options.DecimalSeparator), kind,
+              options.DecimalSeparator);
     return 0;
 }
