@@ -501,6 +501,28 @@ TEST_F(DeskTest, StatusLineCountsGsiLinesNotRead) {
         << Status().toStdString();
     link->RadioGrInstrument->Button(3)->click();
     EXPECT_TRUE(StatusBecomes(mended)) << Status().toStdString();
+
+    // Words longer than the smallest window is wide are shown whole, on
+    // more lines, the received lines keeping room above them.
+    SetAreaBytes(*link->Memo1,
+                 Fixture("files-leica-gsi8.txt") + Fixture("records-gsi-not-read.txt"));
+    window->show();
+    window->resize(200, 150);
+    ASSERT_TRUE(StatusBecomes(
+        "44 lines, 36 points, 1 from observations of a station without coordinates (0, 0, 0) "
+        "(Leica: 35 coordinates, 1 from observations); 3 GSI lines not read (line 36: dashes in "
+        "word 81)"))
+        << Status().toStdString();
+    QApplication::processEvents();
+    QLabel* status = link->LReceivedStatus;
+    EXPECT_GT(status->fontMetrics().horizontalAdvance(status->text()), status->width());
+    // The height the words need, wrapped at blanks to the label's width.
+    const QRect room = status->contentsRect();
+    const QRect needed = status->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                            Qt::TextWordWrap, status->text());
+    EXPECT_LE(needed.height(), room.height());
+    EXPECT_GE(status->y(), link->Memo1->geometry().bottom());
+    EXPECT_GT(link->Memo1->height(), 20);
 }
 
 // ---- the window never draws over its own controls ------------------------------
