@@ -166,7 +166,10 @@ void WriteOutput(const std::string& name, const std::string& bytes) {
 int RunCoord(const std::vector<std::string>& words) {
     return RunExport(words, "coord [--instrument KIND] INPUT OUTPUT",
                      "Writes one line \"name,x,y,z,code,\" for every point that INPUT's lines\n"
-                     "hold in the instrument's format; lines that hold no point are skipped.\n",
+                     "hold in the instrument's format; lines that hold no point are skipped.\n"
+                     "The window's status words go to standard error where they tell more than\n"
+                     "the count: points from observations, observations not computed, GSI\n"
+                     "lines not read, or 0 points and the instrument that reads the lines.\n",
                      true,
                      [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep,
                         ObservationTally* tally) { SaveCoordFile(path, input, kind, sep, tally); });
@@ -175,7 +178,8 @@ int RunCoord(const std::vector<std::string>& words) {
 int RunDxf(const std::vector<std::string>& words) {
     return RunExport(words, "dxf [--instrument KIND] INPUT OUTPUT",
                      "Writes a DXF drawing with a POINT and the name, height and code TEXTs\n"
-                     "of every point that INPUT's lines hold in the instrument's format.\n",
+                     "of every point that INPUT's lines hold in the instrument's format.\n"
+                     "The window's status words go to standard error as for coord.\n",
                      true,
                      [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep,
                         ObservationTally* tally) { SaveDxfFile(path, input, kind, sep, tally); });
