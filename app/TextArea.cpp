@@ -204,7 +204,7 @@ struct LineCount {
     const char* notComputed = nullptr;
     // Into the line's kept result: read while the line is counted; only
     // whether it is empty is asked later.
-    std::string_view notRead;
+    std::string_view notRead = {};
 };
 
 // What the last count of a document found, and how far the document has
