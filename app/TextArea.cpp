@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "Instruments.h"
 #include "LineReader.h"
@@ -284,7 +285,9 @@ class StatefulLine : public QTextBlockUserData {
     std::size_t observed = 0;
     std::size_t withoutCoordinates = 0;
     const char* notComputed = nullptr;
-    std::string notRead;  // why a GSI line gave no point
+    // Why a GSI line gave no point; none for the many lines that did (a
+    // pointer keeps every line's record small).
+    std::unique_ptr<const std::string> notRead;
 };
 
 std::uint64_t BytesHash(std::string_view bytes) {
@@ -313,7 +316,7 @@ LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader&
         line->observed = 0;
         line->withoutCoordinates = 0;
         line->notComputed = nullptr;
-        line->notRead.clear();
+        line->notRead.reset();
         if (bytes) {
             std::vector<LinePoint> points;
             reader.Read(*bytes, points);
@@ -326,7 +329,8 @@ LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader&
                 if (point.StationWithoutCoordinates) ++line->withoutCoordinates;
             }
             line->notComputed = reader.NotComputed();
-            line->notRead = reader.NotRead();
+            if (const std::string_view why = reader.NotRead(); !why.empty())
+                line->notRead = std::make_unique<const std::string>(why);
         }
     } else if (line->mayChange) {
         bytes = LineBytes(block);
@@ -334,7 +338,7 @@ LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader&
     }
     if (line->mayChange) key = (key ^ line->hash) * 0x9e3779b97f4a7c15u + 1;
     return {line->points, line->observed, line->withoutCoordinates, line->notComputed,
-            line->notRead};
+            line->notRead ? std::string_view(*line->notRead) : std::string_view()};
 }
 
 }  // namespace
