@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "Instruments.h"
 #include "LineReader.h"
@@ -202,6 +203,9 @@ const char* CategoryName(char32_t character) {
 struct LineCount {
     std::size_t points = 0, observed = 0, withoutCoordinates = 0;
     const char* notComputed = nullptr;
+    // Into the line's kept result: read while the line is counted; only
+    // whether it is empty is asked later.
+    std::string_view notRead = {};
 };
 
 // What the last count of a document found, and how far the document has
@@ -281,6 +285,9 @@ class StatefulLine : public QTextBlockUserData {
     std::size_t observed = 0;
     std::size_t withoutCoordinates = 0;
     const char* notComputed = nullptr;
+    // Why a GSI line gave no point; none for the many lines that did (a
+    // pointer keeps every line's record small).
+    std::unique_ptr<const std::string> notRead;
 };
 
 std::uint64_t BytesHash(std::string_view bytes) {
@@ -309,6 +316,7 @@ LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader&
         line->observed = 0;
         line->withoutCoordinates = 0;
         line->notComputed = nullptr;
+        line->notRead.reset();
         if (bytes) {
             std::vector<LinePoint> points;
             reader.Read(*bytes, points);
@@ -321,13 +329,16 @@ LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader&
                 if (point.StationWithoutCoordinates) ++line->withoutCoordinates;
             }
             line->notComputed = reader.NotComputed();
+            if (const std::string_view why = reader.NotRead(); !why.empty())
+                line->notRead = std::make_unique<const std::string>(why);
         }
     } else if (line->mayChange) {
         bytes = LineBytes(block);
         if (bytes) reader.Advance(*bytes);
     }
     if (line->mayChange) key = (key ^ line->hash) * 0x9e3779b97f4a7c15u + 1;
-    return {line->points, line->observed, line->withoutCoordinates, line->notComputed};
+    return {line->points, line->observed, line->withoutCoordinates, line->notComputed,
+            line->notRead ? std::string_view(*line->notRead) : std::string_view()};
 }
 
 }  // namespace
@@ -513,6 +524,10 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
             cache.tally.FirstFailedLine = 0;
             cache.tally.FirstReason.clear();
         }
+        if (!cache.last.notRead.empty() && --cache.tally.GsiNotRead == 0) {
+            cache.tally.FirstNotReadLine = 0;
+            cache.tally.FirstNotReadReason.clear();
+        }
         if (carriesState) {
             reader = cache.lastReader->Clone();
             key = cache.lastKey;
@@ -536,6 +551,9 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
         if (cache.last.notComputed != nullptr)
             cache.tally.CountFailed(static_cast<std::size_t>(block.blockNumber()) + 1,
                                     cache.last.notComputed);
+        if (!cache.last.notRead.empty())
+            cache.tally.CountNotRead(static_cast<std::size_t>(block.blockNumber()) + 1,
+                                     cache.last.notRead);
         ++cache.blocks;
     }
     cache.lastBlockNumber = document->lastBlock().blockNumber();

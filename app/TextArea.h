@@ -93,7 +93,8 @@ class ChunkAppender {
 struct AreaCount {
     std::size_t lines = 0;
     std::size_t points = 0;
-    // The points by where they came from, and the observations not computed.
+    // The points by where they came from, the observations not computed and
+    // the GSI lines not read.
     ObservationTally tally;
 };
 

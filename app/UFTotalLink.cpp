@@ -208,6 +208,9 @@ void TFTotalLink::BuildPages() {
     Memo1 = MakeTextArea(TabSheet1, false);
     LReceivedStatus = new QLabel(TabSheet1);
     LReceivedStatus->setContentsMargins(3, 1, 3, 1);
+    // The words of observations and of lines not read run longer than the
+    // window is wide: they go on in a second line rather than off the edge.
+    LReceivedStatus->setWordWrap(true);
     LReceivedStatus->installEventFilter(this);
     readAsButton = new QPushButton(TabSheet1);
     readAsButton->setObjectName(QStringLiteral("readAsButton"));

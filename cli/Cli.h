@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ObservationTally.h"
 #include "PointRecord.h"
 
 // A command line that the tool cannot use; main prints it with the usage hint
@@ -58,12 +59,17 @@ int RunPorts(const std::vector<std::string>& words);
 // The map of the points as an SVG drawing. File: CliPlot.cpp.
 int RunPlot(const std::vector<std::string>& words);
 
-// Says on standard error that the export wrote 0 points under `kind`, and
-// which instrument reads INPUT's first lines where one does:
-// "0 points (Sokkia); read as Leica: 45 points". `inputText` is INPUT's text
-// where INPUT is "-" (standard input, read already).
-void SayNoPoints(const std::string& inputName, std::string_view inputText, InstrumentKind kind,
-                 char decimalSeparator);
+// Says on standard error what the lines gave under `kind`, as the window's
+// status line does, where there is something to tell: that the export wrote
+// 0 points, and which instrument reads INPUT's first lines where one does
+// ("0 points (Sokkia); read as Leica: 45 points"); points from observations,
+// observations not computed, GSI lines not read ("31 points (Leica: 30
+// coordinates, 1 from observations); 1 GSI line not read (line 36: dashes in
+// word 81)"). Says nothing of a dump whose points are all of coordinate
+// records, every line read. `inputText` is INPUT's text where INPUT is "-"
+// (standard input, read already).
+void SayPoints(const std::string& inputName, std::string_view inputText,
+               const ObservationTally& tally, InstrumentKind kind, char decimalSeparator);
 
 // The help's line of --instrument: the words of the instrument table.
 std::string InstrumentOptionHelp();

@@ -79,12 +79,17 @@ std::function<bool(std::string&)> LinesOf(LineBlocks& blocks) {
 
 }  // namespace
 
-void SayNoPoints(const std::string& inputName, std::string_view inputText, InstrumentKind kind,
-                 char decimalSeparator) {
-    LineBlocks blocks =
-        inputName != "-" ? LineBlocks::OfFile(inputName) : LineBlocks::OfText(inputText);
-    const auto hint = FindReadAs(LinesOf(blocks), kind, decimalSeparator);
-    std::cerr << PointsStatusText(0, kind, hint) << "\n";
+void SayPoints(const std::string& inputName, std::string_view inputText,
+               const ObservationTally& tally, InstrumentKind kind, char decimalSeparator) {
+    std::optional<ReadAsHint> hint;
+    if (tally.Points() == 0) {
+        LineBlocks blocks =
+            inputName != "-" ? LineBlocks::OfFile(inputName) : LineBlocks::OfText(inputText);
+        hint = FindReadAs(LinesOf(blocks), kind, decimalSeparator);
+    } else if (!TallyHasNews(tally)) {
+        return;
+    }
+    std::cerr << PointsStatusText(tally, kind, hint) << "\n";
 }
 
 namespace {
@@ -101,10 +106,10 @@ int SayNumberFailure(const LinesMade& made, const std::string& inputName) {
 }
 
 // The common shape of coord, dxf and angle: options, INPUT, OUTPUT. `save`
-// takes INPUT's text, or its blocks where it can: a file is then read a block
-// at a time, while the blocks before are converted. A `save` that returns the
-// points it wrote has 0 points said on standard error, with the instrument
-// that would read the lines.
+// takes INPUT's text, or its blocks and a tally where it can: a file is then
+// read a block at a time, while the blocks before are converted, and what
+// the lines gave is said on standard error as the window's status line says
+// it (SayPoints).
 template <class Fn>
 int RunExport(const std::vector<std::string>& words, const char* usage, const char* text,
               bool instrument, Fn&& save) {
@@ -116,16 +121,14 @@ int RunExport(const std::vector<std::string>& words, const char* usage, const ch
     const InstrumentKind kind = CliInstrument(args);
     const char separator = CliDecimalSeparator(args);
     const std::string& inputName = args.positional[0];
-    std::optional<std::size_t> points;
-    auto saveAll = [&](auto& input) {
-        WithOutputPath(args.positional[1], [&](const std::string& path) {
-            if constexpr (std::is_void_v<decltype(save(path, input, kind, separator))>)
-                save(path, input, kind, separator);
-            else
-                points = save(path, input, kind, separator);
-        });
-    };
-    if constexpr (std::is_invocable_v<Fn, const std::string&, LineBlocks&, InstrumentKind, char>) {
+    if constexpr (std::is_invocable_v<Fn, const std::string&, LineBlocks&, InstrumentKind, char,
+                                      ObservationTally*>) {
+        ObservationTally tally;
+        auto saveAll = [&](LineBlocks& input) {
+            WithOutputPath(args.positional[1], [&](const std::string& path) {
+                save(path, input, kind, separator, &tally);
+            });
+        };
         std::string input;
         if (inputName != "-") {
             LineBlocks blocks = LineBlocks::OfFile(inputName);
@@ -135,10 +138,11 @@ int RunExport(const std::vector<std::string>& words, const char* usage, const ch
             LineBlocks blocks = LineBlocks::OfText(input);
             saveAll(blocks);
         }
-        if (points == std::size_t(0)) SayNoPoints(inputName, input, kind, separator);
+        SayPoints(inputName, input, tally, kind, separator);
     } else {
         const std::string input = ReadInput(inputName);
-        saveAll(input);
+        WithOutputPath(args.positional[1],
+                       [&](const std::string& path) { save(path, input, kind, separator); });
     }
     return 0;
 }
@@ -162,21 +166,23 @@ void WriteOutput(const std::string& name, const std::string& bytes) {
 int RunCoord(const std::vector<std::string>& words) {
     return RunExport(words, "coord [--instrument KIND] INPUT OUTPUT",
                      "Writes one line \"name,x,y,z,code,\" for every point that INPUT's lines\n"
-                     "hold in the instrument's format; lines that hold no point are skipped.\n",
+                     "hold in the instrument's format; lines that hold no point are skipped.\n"
+                     "The window's status words go to standard error where they tell more than\n"
+                     "the count: points from observations, observations not computed, GSI\n"
+                     "lines not read, or 0 points and the instrument that reads the lines.\n",
                      true,
-                     [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep) {
-                         return SaveCoordFile(path, input, kind, sep);
-                     });
+                     [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep,
+                        ObservationTally* tally) { SaveCoordFile(path, input, kind, sep, tally); });
 }
 
 int RunDxf(const std::vector<std::string>& words) {
     return RunExport(words, "dxf [--instrument KIND] INPUT OUTPUT",
                      "Writes a DXF drawing with a POINT and the name, height and code TEXTs\n"
-                     "of every point that INPUT's lines hold in the instrument's format.\n",
+                     "of every point that INPUT's lines hold in the instrument's format.\n"
+                     "The window's status words go to standard error as for coord.\n",
                      true,
-                     [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep) {
-                         return SaveDxfFile(path, input, kind, sep);
-                     });
+                     [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep,
+                        ObservationTally* tally) { SaveDxfFile(path, input, kind, sep, tally); });
 }
 
 int RunAngle(const std::vector<std::string>& words) {

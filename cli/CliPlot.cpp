@@ -5,6 +5,7 @@
 #include "Cli.h"
 #include "MapPoints.h"
 #include "MapSvg.h"
+#include "PointList.h"
 
 namespace {
 
@@ -17,7 +18,8 @@ const char kPlotHelp[] =
     "metres. North is up: X runs east and Y north, or the other way round with\n"
     "--swap-axes. Hovering over a cross in a browser shows the point's name, X,\n"
     "Y, Z and code. Points whose values a double cannot hold are left out. With\n"
-    "no points the drawing says so.\n"
+    "no points the drawing says so. The window's status words go to standard\n"
+    "error as for coord.\n"
     "\n"
     "Options:\n"
     "@INSTRUMENT@"
@@ -72,6 +74,7 @@ int RunPlot(const std::vector<std::string>& words) {
     const std::string input = ReadInput(args.positional[0]);
     const MapPoints points = LoadMapPoints(input, kind, options.DecimalSeparator);
     WriteOutput(args.positional[1], MapSvg(points, kind, options));
-    if (points.empty()) SayNoPoints("-", input, kind, options.DecimalSeparator);
+    SayPoints("-", input, TallyPoints(input, kind, options.DecimalSeparator), kind,
+              options.DecimalSeparator);
     return 0;
 }

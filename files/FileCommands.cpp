@@ -14,24 +14,49 @@
 
 namespace {
 
-// The coordinate file's lines of the points `reader` gives for `lines`, put
-// in `out`.
-// in `out`; returns how many.
-std::size_t CoordLines(LineReader& reader, std::string_view lines, char decimalSeparator,
-                       ByteBuffer& out) {
+// Calls take(point) for each point `reader` gives for `lines`, take
+// returning whether it took it; returns how many it took. With `tally`,
+// also counts there what the lines gave.
+template <class Take>
+std::size_t TakePoints(LineReader& reader, std::string_view lines, BlockTally* tally, Take&& take) {
     std::size_t points = 0;
-    ForEachPoint(lines, reader, [&](const LinePoint& point) {
-        points += AppendCoordLine(out, point, decimalSeparator) ? 1 : 0;
-    });
+    auto count = [&](const LinePoint& point) {
+        const bool taken = take(point);
+        points += taken ? 1 : 0;
+        return taken;
+    };
+    if (tally != nullptr) {
+        ForEachPointTallied(lines, reader, *tally, count);
+    } else {
+        ForEachPoint(lines, reader, count);
+    }
     return points;
 }
 
-// A block's converted bytes or entities, and the points they hold.
+// The coordinate file's lines of the points `reader` gives for `lines`, put
+// in `out`; returns how many.
+std::size_t CoordLines(LineReader& reader, std::string_view lines, char decimalSeparator,
+                       ByteBuffer& out, BlockTally* tally) {
+    return TakePoints(reader, lines, tally, [&](const LinePoint& point) {
+        return AppendCoordLine(out, point, decimalSeparator);
+    });
+}
+
+// A block's converted bytes or entities, the points they hold, and (where
+// asked for) what its lines gave.
 template <class Converted>
 struct BlockResult {
     Converted converted;
     std::size_t points = 0;
+    BlockTally tally;
 };
+
+// Adds a block's tally after the lines of the blocks before it.
+void AddBlockTally(ObservationTally* tally, std::size_t& linesBefore, const BlockTally& block) {
+    if (tally == nullptr) return;
+    tally->AddAfter(block.tally, linesBefore);
+    linesBefore += block.lines;
+}
 
 // A coordinate beyond the range of a double (a Real read from "1e400", say)
 // has no place in a drawing; such a point is passed over like a line that
@@ -68,21 +93,19 @@ void AddDxfPoint(DxfEntities& dxf, std::string_view name, Real X, Real Y, Real Z
 // The DXF entities of the points `reader` gives for `lines`, added to `dxf`;
 // returns how many.
 std::size_t DxfPoints(LineReader& reader, std::string_view lines, char decimalSeparator,
-                      DxfEntities& dxf) {
-    std::size_t points = 0;
+                      DxfEntities& dxf, BlockTally* tally) {
     std::string height;
-    ForEachPoint(lines, reader, [&](const LinePoint& point) {
+    return TakePoints(reader, lines, tally, [&](const LinePoint& point) {
         Real x, y, z;
-        if (!PointValues(point, decimalSeparator, x, y, z) || !FitsDrawing(x, y, z)) return;
+        if (!PointValues(point, decimalSeparator, x, y, z) || !FitsDrawing(x, y, z)) return false;
         // The label shows the height as read, not as rounded to a double:
         // written from the height's own text where the fast path takes it.
         height.clear();
         if (!point.FromText || !AppendFixedFromText(height, point.ZText, 3, decimalSeparator))
             AppendCoordinate(height, point, z, decimalSeparator);
         AddDxfPoint(dxf, point.Name, x, y, z, height, point.Code);
-        ++points;
+        return true;
     });
-    return points;
 }
 
 // Blocks of a single block's size are converted where they are: a thread
@@ -94,19 +117,24 @@ unsigned ThreadsFor(const LineBlocks& lines) {
 }  // namespace
 
 std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines,
-                          InstrumentKind kind, char decimalSeparator) {
+                          InstrumentKind kind, char decimalSeparator, ObservationTally* tally) {
     const auto reader = MakeLineReader(kind, decimalSeparator);
     OutputFile file(fileName);
     std::size_t points = 0;
+    std::size_t linesBefore = 0;
+    if (tally != nullptr) *tally = {};
     ReadBlocksInOrder<BlockResult<ByteBuffer>>(
         ThreadsFor(receivedLines), receivedLines, *reader,
         [&](LineReader& blockReader, std::string_view lines, BlockResult<ByteBuffer>& out) {
             out.converted.Clear();
-            out.points = CoordLines(blockReader, lines, decimalSeparator, out.converted);
+            out.tally = {};
+            out.points = CoordLines(blockReader, lines, decimalSeparator, out.converted,
+                                    tally != nullptr ? &out.tally : nullptr);
         },
         [&](const BlockResult<ByteBuffer>& out) {
             file.Write(out.converted.bytes());
             points += out.points;
+            AddBlockTally(tally, linesBefore, out.tally);
         });
     file.Commit();
     return points;
@@ -119,7 +147,7 @@ std::size_t SaveCoordFile(const std::string& fileName, std::string_view received
 }
 
 std::size_t SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                        char decimalSeparator) {
+                        char decimalSeparator, ObservationTally* tally) {
     // A block's drawing is about eight times the block: an eighth of the
     // usual block keeps each within a MiB, which the cache holds.
     receivedLines.LimitBlockSize(LineBlocks::kBlockSize / 8);
@@ -127,15 +155,20 @@ std::size_t SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, 
     mDxf dxf;
     dxf.BeginFile(fileName);
     std::size_t points = 0;
+    std::size_t linesBefore = 0;
+    if (tally != nullptr) *tally = {};
     ReadBlocksInOrder<BlockResult<DxfEntities>>(
         ThreadsFor(receivedLines), receivedLines, *reader,
         [&](LineReader& blockReader, std::string_view lines, BlockResult<DxfEntities>& out) {
             out.converted.Clear();
-            out.points = DxfPoints(blockReader, lines, decimalSeparator, out.converted);
+            out.tally = {};
+            out.points = DxfPoints(blockReader, lines, decimalSeparator, out.converted,
+                                   tally != nullptr ? &out.tally : nullptr);
         },
         [&](const BlockResult<DxfEntities>& out) {
             dxf.AddEntities(out.converted);
             points += out.points;
+            AddBlockTally(tally, linesBefore, out.tally);
         });
     dxf.EndFile();
     return points;

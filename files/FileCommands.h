@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "LineBlocks.h"
+#include "ObservationTally.h"
 #include "PointRecord.h"
 
 // "Save Coord File": "%s,%0.3f,%0.3f,%0.3f,%s,%s" CR LF per point that the
@@ -19,8 +20,11 @@
 // Returns the number of points written.
 std::size_t SaveCoordFile(const std::string& fileName, std::string_view receivedText,
                           InstrumentKind kind, char decimalSeparator);
+// With `tally`, also counts there what the lines gave, as TallyPoints does
+// (the CLI's status words), while the blocks are converted.
 std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines,
-                          InstrumentKind kind, char decimalSeparator);
+                          InstrumentKind kind, char decimalSeparator,
+                          ObservationTally* tally = nullptr);
 
 // "Save DXF File": a POINT and the Name, Height and Code TEXTs per point. The
 // blocks version takes the lines in blocks of at most an eighth of
@@ -29,7 +33,7 @@ std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines
 std::size_t SaveDxfFile(const std::string& fileName, std::string_view receivedText,
                         InstrumentKind kind, char decimalSeparator);
 std::size_t SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                        char decimalSeparator);
+                        char decimalSeparator, ObservationTally* tally = nullptr);
 
 // "Save Raw File": the text exactly as given.
 void SaveRawFile(const std::string& fileName, std::string_view receivedText);

@@ -5,9 +5,10 @@
 
 namespace {
 
-// The exact decimal text of a coordinate word; false for a unit that is no
-// length or data that is not all digits (dashes: a value not measured).
-bool CoordinateText(const GsiWord& word, char decimalSeparator, std::string& text) {
+// The exact decimal text of a coordinate word; otherwise why it has none:
+// a unit that is no length, data that is not all digits, or dashes (a value
+// not measured).
+GsiFault::Kind CoordinateText(const GsiWord& word, char decimalSeparator, std::string& text) {
     int decimals = 0;
     switch (word.info[3]) {
         case '0':
@@ -22,10 +23,13 @@ bool CoordinateText(const GsiWord& word, char decimalSeparator, std::string& tex
             decimals = 5;
             break;
         default:
-            return false;
+            return GsiFault::Kind::NotALength;
     }
-    for (const char c : word.data)
-        if (!IsDigit(c)) return false;
+    for (const char c : word.data) {
+        if (IsDigit(c)) continue;
+        return word.data.find('-') != std::string_view::npos ? GsiFault::Kind::Dashes
+                                                             : GsiFault::Kind::NotDigits;
+    }
     std::string_view digits = word.data;
     // Padding zeros dropped, but one integer digit kept.
     while (digits.size() > static_cast<std::size_t>(decimals) + 1 && digits[0] == '0')
@@ -36,7 +40,7 @@ bool CoordinateText(const GsiWord& word, char decimalSeparator, std::string& tex
     text.append(digits.substr(0, integer));
     text += decimalSeparator;
     text.append(digits.substr(integer));
-    return true;
+    return GsiFault::Kind::None;
 }
 
 bool StartsGsiLine(std::string_view line) {
@@ -67,11 +71,13 @@ class LeicaReader final : public LineReader {
     }
 
     void Read(std::string_view line, std::vector<LinePoint>& points) override {
+        m_notRead.clear();
         if (auto code = GsiCodeBlock(line)) {
             m_code = std::move(*code);
             return;
         }
-        switch (ReadGsiLine(line, m_separator, m_point)) {
+        GsiFault fault;
+        switch (ReadGsiLine(line, m_separator, m_point, &fault)) {
             case GsiLine::Point: {
                 LinePoint& point = points.emplace_back();
                 point.Name = m_point.Name;
@@ -83,6 +89,7 @@ class LeicaReader final : public LineReader {
             }
             case GsiLine::NoPoint:
             case GsiLine::Malformed:
+                if (fault.kind != GsiFault::Kind::None) m_notRead = GsiFaultText(fault);
                 return;
             case GsiLine::NotGsi:
                 break;
@@ -103,44 +110,72 @@ class LeicaReader final : public LineReader {
         point.Z = m_free.Z;
     }
 
+    std::string_view NotRead() const noexcept override { return m_notRead; }
+
   private:
     char m_separator;
-    std::string m_code;  // of the last code block
-    GsiPoint m_point;    // the last GSI line's fields, which its points view
-    PointRecord m_free;  // the last free-form line's point
+    std::string m_code;     // of the last code block
+    std::string m_notRead;  // why the last line, a GSI line, gave no point
+    GsiPoint m_point;       // the last GSI line's fields, which its points view
+    PointRecord m_free;     // the last free-form line's point
 };
 
 }  // namespace
 
-GsiLine ReadGsiLine(std::string_view line, char decimalSeparator, GsiPoint& point) {
+GsiLine ReadGsiLine(std::string_view line, char decimalSeparator, GsiPoint& point,
+                    GsiFault* fault) {
+    if (fault != nullptr) *fault = GsiFault{};
     if (!StartsGsiLine(line)) return GsiLine::NotGsi;
     point.Name.clear();
     point.Code.clear();
     point.HasCode = false;
-    bool x = false, y = false, z = false, bad = false;
-    const bool formed = ForEachGsiWord(line, [&](const GsiWord& word) {
-        if (word.index == "11") {
-            point.Name = Unpadded(word.data);
-        } else if (word.index == "71") {
-            point.Code = Unpadded(word.data);
-            point.HasCode = true;
-        } else if (word.index == "81") {
-            bad |= x;  // which of two would be meant?
-            x = true;
-            bad |= !CoordinateText(word, decimalSeparator, point.X);
-        } else if (word.index == "82") {
-            bad |= y;  // which of two would be meant?
-            y = true;
-            bad |= !CoordinateText(word, decimalSeparator, point.Y);
-        } else if (word.index == "83") {
-            bad |= z;  // which of two would be meant?
-            z = true;
-            bad |= !CoordinateText(word, decimalSeparator, point.Z);
+    bool seen[3] = {false, false, false};
+    std::string* texts[3] = {&point.X, &point.Y, &point.Z};
+    GsiFault valueFault;  // the first coordinate word without a value
+    GsiFault formFault;
+    const bool formed = ForEachGsiWord(
+        line,
+        [&](const GsiWord& word) {
+            if (word.index == "11") {
+                point.Name = Unpadded(word.data);
+            } else if (word.index == "71") {
+                point.Code = Unpadded(word.data);
+                point.HasCode = true;
+            } else if (word.index[0] == '8' && word.index[1] >= '1' && word.index[1] <= '3') {
+                const int axis = word.index[1] - '1';
+                const int index = 81 + axis;
+                if (valueFault.kind != GsiFault::Kind::None) return true;
+                if (seen[axis]) {
+                    // Which of two would be meant?
+                    valueFault = GsiFault{GsiFault::Kind::Twice, index};
+                    return true;
+                }
+                seen[axis] = true;
+                const GsiFault::Kind kind = CoordinateText(word, decimalSeparator, *texts[axis]);
+                if (kind != GsiFault::Kind::None) valueFault = GsiFault{kind, index};
+            }
+            return true;
+        },
+        &formFault);
+    // The fault met first along the line: a bad value stops no reading, a
+    // word not well formed stops it.
+    if (valueFault.kind != GsiFault::Kind::None) {
+        if (fault != nullptr) *fault = valueFault;
+        return GsiLine::Malformed;
+    }
+    if (!formed) {
+        if (fault != nullptr) *fault = formFault;
+        return GsiLine::Malformed;
+    }
+    if (seen[0] && seen[1] && seen[2]) return GsiLine::Point;
+    if (fault != nullptr && (seen[0] || seen[1] || seen[2])) {
+        for (int axis = 0; axis < 3; ++axis) {
+            if (seen[axis]) continue;
+            *fault = GsiFault{GsiFault::Kind::Missing, 81 + axis};
+            break;
         }
-        return true;
-    });
-    if (!formed || bad) return GsiLine::Malformed;
-    return x && y && z ? GsiLine::Point : GsiLine::NoPoint;
+    }
+    return GsiLine::NoPoint;
 }
 
 std::optional<std::string> GsiCodeBlock(std::string_view line) {
@@ -152,6 +187,41 @@ std::optional<std::string> GsiCodeBlock(std::string_view line) {
     });
     if (!formed) return std::nullopt;
     return code;
+}
+
+std::string GsiFaultText(const GsiFault& fault) {
+    std::string word = "word";
+    if (fault.word >= 0) {
+        word += ' ';
+        word += static_cast<char>('0' + fault.word / 10);
+        word += static_cast<char>('0' + fault.word % 10);
+    }
+    using Kind = GsiFault::Kind;
+    switch (fault.kind) {
+        case Kind::None:
+            return {};
+        case Kind::CutShort:
+            return word + " cut short";
+        case Kind::NoBlank:
+            return "no blank after " + word;
+        case Kind::NoIndex:
+            return fault.word >= 0 ? "no word index after " + word : "no word index";
+        case Kind::BadInformation:
+            return "bad information in " + word;
+        case Kind::NoSign:
+            return "no sign in " + word;
+        case Kind::Dashes:
+            return "dashes in " + word;
+        case Kind::NotDigits:
+            return word + " not a number";
+        case Kind::NotALength:
+            return word + " not in metres or feet";
+        case Kind::Twice:
+            return word + " twice";
+        case Kind::Missing:
+            return "no " + word;
+    }
+    return {};
 }
 
 std::unique_ptr<LineReader> MakeLeicaReader(char decimalSeparator) {

@@ -11,6 +11,8 @@
 // of a coordinate word gives its unit: 0 metre (last digit 1 mm), 1 foot
 // (1/1000 ft), 6 metre (1/10 mm), 7 foot (1/10000 ft), 8 metre (1/100 mm).
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,10 +36,52 @@ struct GsiWord {
     char sign = '+';
 };
 
-// Cuts the words of a GSI line; false where one is not well formed. `words`
-// is called for each word.
+// Why a GSI line gives no point, with the word it lies in.
+struct GsiFault {
+    enum class Kind : std::uint8_t {
+        None,
+        CutShort,        // the line ends, or a blank comes, before the word is whole
+        NoBlank,         // no blank after the word
+        NoIndex,         // no two-digit word index after the word
+        BadInformation,  // an information character neither digit nor "."
+        NoSign,          // neither "+" nor "-" before the data
+        Dashes,          // dashes for a coordinate: a value the instrument did not have
+        NotDigits,       // a coordinate's data not all digits
+        NotALength,      // a coordinate's unit is no length unit
+        Twice,           // a coordinate word twice in the line
+        Missing,         // a coordinate word missing beside the others
+    };
+    Kind kind = Kind::None;
+    // The word index (81); -1 where the word has none. For NoIndex, the
+    // word before the one without an index.
+    int word = -1;
+};
+
+// The reason in the program's words: "word 81 cut short", "dashes in word 83".
+std::string GsiFaultText(const GsiFault& fault);
+
+namespace gsi_detail {
+
+// The word index at the start of `word`; -1 where it is not two digits.
+inline int IndexAt(std::string_view word) {
+    if (word.size() < 2 || !IsDigit(word[0]) || !IsDigit(word[1])) return -1;
+    return (word[0] - '0') * 10 + (word[1] - '0');
+}
+
+inline bool Fail(GsiFault* fault, GsiFault::Kind kind, int word) {
+    if (fault != nullptr) *fault = GsiFault{kind, word};
+    return false;
+}
+
+}  // namespace gsi_detail
+
+// Cuts the words of a GSI line; false where one is not well formed, and then
+// `fault` (where given) says why. `words` is called for each word.
 template <class Fn>
-bool ForEachGsiWord(std::string_view line, Fn&& word) {
+bool ForEachGsiWord(std::string_view line, Fn&& word, GsiFault* fault = nullptr) {
+    using gsi_detail::Fail;
+    using gsi_detail::IndexAt;
+    using Kind = GsiFault::Kind;
     std::size_t dataSize = 8;
     std::size_t at = 0;
     if (!line.empty() && line[0] == '*') {
@@ -48,22 +92,28 @@ bool ForEachGsiWord(std::string_view line, Fn&& word) {
     // Blanks after the last word are no word.
     std::size_t end = line.size();
     while (end > at && static_cast<unsigned char>(line[end - 1]) <= 32) --end;
-    if (at >= end) return false;
+    if (at >= end) return Fail(fault, Kind::CutShort, -1);
+    int previous = -1;
     while (at < end) {
-        if (end - at < wordSize) return false;  // cut short
-        const std::string_view w = line.substr(at, wordSize);
-        if (!IsDigit(w[0]) || !IsDigit(w[1])) return false;
+        const std::string_view w = line.substr(at, std::min(wordSize, end - at));
+        const int index = IndexAt(w);
+        if (index < 0) {
+            if (w.size() < 2) return Fail(fault, Kind::CutShort, -1);
+            return Fail(fault, Kind::NoIndex, previous);
+        }
+        if (w.size() < wordSize) return Fail(fault, Kind::CutShort, index);
+        for (std::size_t i = 2; i < wordSize; ++i)
+            if (static_cast<unsigned char>(w[i]) <= 32) return Fail(fault, Kind::CutShort, index);
         for (std::size_t i = 2; i < 6; ++i)
-            if (!IsDigit(w[i]) && w[i] != '.') return false;
-        if (w[6] != '+' && w[6] != '-') return false;
-        for (std::size_t i = 7; i < wordSize; ++i)
-            if (static_cast<unsigned char>(w[i]) <= 32) return false;
+            if (!IsDigit(w[i]) && w[i] != '.') return Fail(fault, Kind::BadInformation, index);
+        if (w[6] != '+' && w[6] != '-') return Fail(fault, Kind::NoSign, index);
         at += wordSize;
         if (at < end) {
-            if (line[at] != ' ') return false;  // a missing blank
+            if (line[at] != ' ') return Fail(fault, Kind::NoBlank, index);
             ++at;
         }
         if (!word(GsiWord{w.substr(0, 2), w.substr(2, 4), w.substr(7), w[6]})) return false;
+        previous = index;
     }
     return true;
 }
@@ -82,7 +132,10 @@ struct GsiPoint {
     std::string Name, X, Y, Z, Code;
     bool HasCode = false;  // the line holds word 71
 };
-GsiLine ReadGsiLine(std::string_view line, char decimalSeparator, GsiPoint& point);
+// `fault` (where given) gets why a Malformed line, or a NoPoint line that
+// holds some of 81, 82 and 83 (Missing), gives no point; None otherwise.
+GsiLine ReadGsiLine(std::string_view line, char decimalSeparator, GsiPoint& point,
+                    GsiFault* fault = nullptr);
 
 // The code of a code block line ("41...."), leading zeros dropped; nullopt
 // for any other line.

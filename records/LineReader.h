@@ -84,6 +84,12 @@ class LineReader {
     // Why the line read last gave no point though it was an observation
     // ("no distance", "no station"); nullptr for any other line.
     virtual const char* NotComputed() const noexcept { return nullptr; }
+
+    // Why the line read last gave no point though it was a GSI line (a row of
+    // GSI words): a word not well formed, a coordinate word without a value
+    // ("word 81 cut short", "dashes in word 83"); empty for any other line,
+    // free-form lines included. Valid until the next Read.
+    virtual std::string_view NotRead() const noexcept { return {}; }
 };
 
 // A point's values from its texts; false where one is not a number, and for

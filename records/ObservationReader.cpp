@@ -640,6 +640,10 @@ class ObservingReader final : public LineReader {
         point.StationWithoutCoordinates = got.StationWithoutCoordinates;
     }
     const char* NotComputed() const noexcept override { return m_notComputed; }
+    // A line is an observation not computed or a line not read, never both.
+    std::string_view NotRead() const noexcept override {
+        return m_notComputed != nullptr ? std::string_view() : m_coordinates->NotRead();
+    }
 
   private:
     std::unique_ptr<LineReader> m_coordinates;

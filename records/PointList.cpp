@@ -70,6 +70,8 @@ ObservationTally TallyPoints(std::string_view text, InstrumentKind kind, char de
             }
         }
         if (const char* why = reader->NotComputed()) tally.CountFailed(lineNumber, why);
+        if (const std::string_view why = reader->NotRead(); !why.empty())
+            tally.CountNotRead(lineNumber, why);
     });
     return tally;
 }

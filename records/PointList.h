@@ -27,6 +27,6 @@ std::size_t CountPoints(std::string_view text, InstrumentKind kind, char decimal
 
 // What the lines of `text` give under `kind`, counted for the status line:
 // points of coordinate records, points computed from observations (and of
-// them those of a station without coordinates), and observations not
-// computed with the first one's line (from 1) and reason.
+// them those of a station without coordinates), observations not computed
+// and GSI lines not read, each with the first one's line (from 1) and reason.
 ObservationTally TallyPoints(std::string_view text, InstrumentKind kind, char decimalSeparator);

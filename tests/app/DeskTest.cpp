@@ -385,9 +385,11 @@ TEST_F(DeskTest, StatusLineNamesTheInstrumentThatReadsTheLines) {
     } rows[] = {
         // The GSI8 dump's last shot stood on no station words, the Nikon
         // dump's four on their stations' coordinate records.
+        // Its last line has dashes for a coordinate.
         {"files-leica-gsi8.txt", "36 lines, 0 points (Sokkia); read as Leica: 31 points",
          "36 lines, 31 points, 1 from observations of a station without coordinates (0, 0, 0) "
-         "(Leica: 30 coordinates, 1 from observations)",
+         "(Leica: 30 coordinates, 1 from observations); 1 GSI line not read (line 36: dashes in "
+         "word 81)",
          3, false},
         {"files-leica-gsi16.txt", "20 lines, 0 points (Sokkia); read as Leica: 20 points",
          "20 lines, 20 points (Leica)", 3, true},
@@ -425,7 +427,8 @@ TEST_F(DeskTest, StatusCountFollowsEditsOfLinesLaterLinesDependOn) {
     SetAreaBytes(*link->Memo1, Fixture("files-leica-gsi8.txt"));
     ASSERT_TRUE(StatusBecomes(
         "36 lines, 31 points, 1 from observations of a station without coordinates (0, 0, 0) "
-        "(Leica: 30 coordinates, 1 from observations)"))
+        "(Leica: 30 coordinates, 1 from observations); 1 GSI line not read (line 36: dashes in "
+        "word 81)"))
         << Status().toStdString();
     const struct {
         int line;
@@ -435,16 +438,20 @@ TEST_F(DeskTest, StatusCountFollowsEditsOfLinesLaterLinesDependOn) {
         // the code block becomes a point
         {0, "P0 1 2 3 X",
          "36 lines, 32 points, 1 from observations of a station without coordinates (0, 0, 0) "
-         "(Leica: 31 coordinates, 1 from observations)"},
+         "(Leica: 31 coordinates, 1 from observations); 1 GSI line not read (line 36: dashes in "
+         "word 81)"},
         {0, "410001+0000WALL",
          "36 lines, 31 points, 1 from observations of a station without coordinates (0, 0, 0) "
-         "(Leica: 30 coordinates, 1 from observations)"},
+         "(Leica: 30 coordinates, 1 from observations); 1 GSI line not read (line 36: dashes in "
+         "word 81)"},
         {6, "",
          "36 lines, 30 points, 1 from observations of a station without coordinates (0, 0, 0) "
-         "(Leica: 29 coordinates, 1 from observations)"},
+         "(Leica: 29 coordinates, 1 from observations); 1 GSI line not read (line 36: dashes in "
+         "word 81)"},
         {6, "110006+00001005 81..00+00001000 82..00+00002000 83..00+00000300",
          "36 lines, 31 points, 1 from observations of a station without coordinates (0, 0, 0) "
-         "(Leica: 30 coordinates, 1 from observations)"},
+         "(Leica: 30 coordinates, 1 from observations); 1 GSI line not read (line 36: dashes in "
+         "word 81)"},
     };
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.text);
@@ -456,6 +463,66 @@ TEST_F(DeskTest, StatusCountFollowsEditsOfLinesLaterLinesDependOn) {
         EXPECT_EQ(CountAreaPoints(*link->Memo1, InstrumentKind::Leica, '.').points,
                   CountPoints(bytes, InstrumentKind::Leica, '.'));
     }
+}
+
+// GSI lines that give no point are counted and the first named, as lines
+// arrive and as they are mended; free-form lines are no such lines.
+TEST_F(DeskTest, StatusLineCountsGsiLinesNotRead) {
+    link->RadioGrInstrument->SetItemIndex(3);
+    ChunkAppender(*link->Memo1).Append(Fixture("records-gsi-not-read.txt"));
+    EXPECT_TRUE(StatusBecomes(
+        "8 lines, 5 points (Leica); 2 GSI lines not read (line 3: word 82 cut short)"))
+        << Status().toStdString();
+    // The word cut short mended.
+    QTextCursor cursor(link->Memo1->document()->findBlockByNumber(2));
+    cursor.select(QTextCursor::LineUnderCursor);
+    cursor.insertText("110003+00000003 81..00+00001500 82..00+00002500 83..00+00000300");
+    EXPECT_TRUE(
+        StatusBecomes("8 lines, 6 points (Leica); 1 GSI line not read (line 5: dashes in word 83)"))
+        << Status().toStdString();
+    // A last line that arrives in two pieces: not read until it is whole.
+    ChunkAppender(*link->Memo1)
+        .Append("110009+00000009 81..00+00001000 82..00+00002000 83..00+000");
+    EXPECT_TRUE(StatusBecomes(
+        "9 lines, 6 points (Leica); 2 GSI lines not read (line 5: dashes in word 83)"))
+        << Status().toStdString();
+    ChunkAppender(*link->Memo1).Append("00300\r\n");
+    const QString mended = QStringLiteral(
+        "9 lines, 7 points (Leica); 1 GSI line not read (line 5: dashes in word 83)");
+    EXPECT_TRUE(StatusBecomes(mended)) << Status().toStdString();
+    // The count kept per line is the count of the whole text.
+    EXPECT_EQ(
+        "9 lines, " +
+            PointsStatusText(TallyPoints(Bytes(link->Memo1), InstrumentKind::Leica, '.'), "Leica"),
+        mended.toStdString());
+    // Under another instrument the lines are not GSI lines.
+    link->RadioGrInstrument->Button(0)->click();
+    EXPECT_TRUE(StatusBecomes("9 lines, 0 points (Sokkia); read as Leica: 7 points"))
+        << Status().toStdString();
+    link->RadioGrInstrument->Button(3)->click();
+    EXPECT_TRUE(StatusBecomes(mended)) << Status().toStdString();
+
+    // Words longer than the smallest window is wide are shown whole, on
+    // more lines, the received lines keeping room above them.
+    SetAreaBytes(*link->Memo1,
+                 Fixture("files-leica-gsi8.txt") + Fixture("records-gsi-not-read.txt"));
+    window->show();
+    window->resize(200, 150);
+    ASSERT_TRUE(StatusBecomes(
+        "44 lines, 36 points, 1 from observations of a station without coordinates (0, 0, 0) "
+        "(Leica: 35 coordinates, 1 from observations); 3 GSI lines not read (line 36: dashes in "
+        "word 81)"))
+        << Status().toStdString();
+    QApplication::processEvents();
+    QLabel* status = link->LReceivedStatus;
+    EXPECT_GT(status->fontMetrics().horizontalAdvance(status->text()), status->width());
+    // The height the words need, wrapped at blanks to the label's width.
+    const QRect room = status->contentsRect();
+    const QRect needed = status->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                            Qt::TextWordWrap, status->text());
+    EXPECT_LE(needed.height(), room.height());
+    EXPECT_GE(status->y(), link->Memo1->geometry().bottom());
+    EXPECT_GT(link->Memo1->height(), 20);
 }
 
 // ---- the window never draws over its own controls ------------------------------

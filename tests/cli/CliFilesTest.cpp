@@ -160,19 +160,24 @@ TEST_F(CliFiles, FailuresAndUsage) {
     }
 }
 
-// Whole dumps of each instrument: the coordinate file of the right one, and
-// under another the words that name the right one on standard error.
+// Whole dumps of each instrument: the coordinate file of the right one with
+// the status line's words where they tell more than the count, and under
+// another the words that name the right one on standard error.
 struct DumpCase {
     const char* fixture;
     const char* word;
     const char* caption;
     std::size_t points;
+    const char* said;  // under the right instrument
 };
 
 const DumpCase kDumps[] = {
-    {"files-leica-gsi8", "leica", "Leica", 31},
-    {"files-leica-gsi16", "leica", "Leica", 20},
-    {"files-nikon-raw", "nikon", "Nikon RAW", 29},
+    {"files-leica-gsi8", "leica", "Leica", 31,
+     "31 points, 1 from observations of a station without coordinates (0, 0, 0) (Leica: 30 "
+     "coordinates, 1 from observations); 1 GSI line not read (line 36: dashes in word 81)\n"},
+    {"files-leica-gsi16", "leica", "Leica", 20, ""},
+    {"files-nikon-raw", "nikon", "Nikon RAW", 29,
+     "29 points (Nikon RAW: 25 coordinates, 4 from observations)\n"},
 };
 
 TEST_F(CliFiles, DumpsOfEachInstrumentAndTheReadAsWords) {
@@ -181,7 +186,7 @@ TEST_F(CliFiles, DumpsOfEachInstrumentAndTheReadAsWords) {
         Put("dump.txt", Fixture(std::string(c.fixture) + ".txt"));
         CliRun run = Cli(std::string("coord --instrument ") + c.word + " dump.txt out.txt");
         EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.err, c.said);
         EXPECT_EQ(Get("out.txt"), Fixture(std::string(c.fixture) + ".coord.txt"));
 
         const std::string words = std::string("0 points (Sokkia); read as ") + c.caption + ": " +
@@ -202,6 +207,50 @@ TEST_F(CliFiles, DumpsOfEachInstrumentAndTheReadAsWords) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "0 points (Zeiss R4)\n");
     EXPECT_EQ(Get("out.txt"), "");
+}
+
+// Lines that gave no point and points from observations: coord, dxf and plot
+// say on standard error what the window's status line says of them, the
+// file and standard output as they were, the exit status 0.
+TEST_F(CliFiles, SaysWhatTheLinesGaveAsTheStatusLine) {
+    const struct {
+        const char* name;
+        std::string dump;
+        const char* word;
+        std::string said;
+    } rows[] = {
+        {"GsiLinesNotRead", Fixture("records-gsi-not-read.txt"), "leica",
+         "5 points (Leica); 2 GSI lines not read (line 3: word 82 cut short)\n"},
+        {"OnlyGsiLinesNotRead",
+         "110001+00000001 81..00+00001000 82..00+00002000 83..00+0000300\r\n"
+         "110002+00000002 81..00+00001000 82..00+00002000\r\n",
+         "leica", "0 points (Leica); 2 GSI lines not read (line 1: word 83 cut short)\n"},
+        {"SdrObservations", Fixture("cli-sdr-observations.txt"), "sokkia",
+         "2 points (Sokkia: 1 coordinate, 1 from observations); 2 observations not computed "
+         "(line 1: no station)\n"},
+        // Free-form lines, read or not, are no GSI lines.
+        {"FreeLines", "P1 1 2 3 A\r\nP2 x 2 3\r\nP3 4 5 6\r\n", "leica", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Put("dump.txt", row.dump);
+        CliRun run = Cli(std::string("coord --instrument ") + row.word + " dump.txt out.txt");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, row.said);
+        const std::string file = Get("out.txt");
+        for (const char* command : {"coord", "dxf", "plot"}) {
+            SCOPED_TRACE(command);
+            run = Cli(std::string(command) + " --instrument " + row.word + " dump.txt out.x");
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(run.err, row.said);
+        }
+        // Standard output keeps the file alone, standard error the words.
+        run = Cli(std::string("coord --instrument ") + row.word + " - -", P("dump.txt"));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out, file);
+        EXPECT_EQ(run.err, row.said);
+    }
 }
 
 // A number text with a NUL byte: the message goes out whole.

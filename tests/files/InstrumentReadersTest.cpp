@@ -224,4 +224,39 @@ TEST_F(BlockSplit, GivesThePointsOfTheWholeDump) {
     }
 }
 
+// What the lines gave, counted while the save converts the blocks (the CLI's
+// words), is what a count of the whole text gives: the same points by origin,
+// the same lines not read and observations not computed, the first of each
+// named by its line in the whole dump.
+TEST_F(BlockSplit, CountsWhatTheLinesGaveAsTheWholeText) {
+    std::string dump;
+    for (const ReaderCase& c : Cases()) {
+        dump += c.text;
+        if (!dump.empty() && dump.back() != '\n') dump += "\r\n";
+    }
+    dump += Fixture("records-gsi-observations.txt") + Fixture("records-sdr-observations.txt") +
+            Fixture("records-nikon-observations.txt");
+    for (const Instrument& instrument : Instruments()) {
+        SCOPED_TRACE(instrument.Caption);
+        const ObservationTally whole = TallyPoints(dump, instrument.Kind, '.');
+        for (std::size_t blockSize : {1, 7, 100, 1000, 1 << 20}) {
+            SCOPED_TRACE(blockSize);
+            for (const bool dxf : {false, true}) {
+                ObservationTally tally;
+                tally.Coordinates = 99;  // the save starts it afresh
+                LineBlocks blocks = LineBlocks::OfText(dump, blockSize);
+                const std::size_t points =
+                    dxf ? SaveDxfFile(Path("split.dxf"), blocks, instrument.Kind, '.', &tally)
+                        : SaveCoordFile(Path("split.txt"), blocks, instrument.Kind, '.', &tally);
+                EXPECT_EQ(tally.Points(), points);
+                EXPECT_EQ(PointsStatusText(tally, instrument.Caption),
+                          PointsStatusText(whole, instrument.Caption));
+                EXPECT_EQ(tally.GsiNotRead, whole.GsiNotRead);
+                EXPECT_EQ(tally.NotComputed, whole.NotComputed);
+            }
+        }
+    }
+    EXPECT_GT(TallyPoints(dump, InstrumentKind::Leica, '.').GsiNotRead, 5u);
+}
+
 }  // namespace

@@ -61,4 +61,77 @@ TEST(ObservationTallyTest, NamesTheFirstObservationNotComputed) {
               "computed (line 2: no station)");
 }
 
+// GSI lines not read come last, after the words of the observations, on
+// coordinates alone as much as on observations.
+TEST(ObservationTallyTest, NamesTheFirstGsiLineNotRead) {
+    ObservationTally tally;
+    tally.Coordinates = 12;
+    tally.CountNotRead(14, "word 81 cut short");
+    EXPECT_EQ(PointsStatusText(tally, "Leica"),
+              "12 points (Leica); 1 GSI line not read (line 14: word 81 cut short)");
+    tally.CountNotRead(20, "dashes in word 83");
+    tally.CountNotRead(31, "no blank after word 82");
+    EXPECT_EQ(PointsStatusText(tally, "Leica"),
+              "12 points (Leica); 3 GSI lines not read (line 14: word 81 cut short)");
+
+    ObservationTally both;
+    both.Observed = 2;
+    both.CountFailed(3, "no distance");
+    both.CountNotRead(5, "no word 83");
+    EXPECT_EQ(PointsStatusText(both, "Leica"),
+              "2 points (Leica: 0 coordinates, 2 from observations); 1 observation not "
+              "computed (line 3: no distance); 1 GSI line not read (line 5: no word 83)");
+
+    ObservationTally none;
+    none.CountNotRead(1, "word 83 cut short");
+    EXPECT_EQ(PointsStatusText(none, "Leica"),
+              "0 points (Leica); 1 GSI line not read (line 1: word 83 cut short)");
+}
+
+// The counts of blocks of lines, each numbered from its own first line, add
+// up to the counts of the whole, the first of each kind named by its line in
+// the whole.
+TEST(ObservationTallyTest, BlocksAddUpWithTheirLinesMovedOn) {
+    ObservationTally first;  // lines 1-10
+    first.Coordinates = 3;
+    ObservationTally second;  // lines 11-20
+    second.Observed = 1;
+    second.CountNotRead(4, "dashes in word 81");
+    second.CountFailed(6, "no station");
+    ObservationTally third;  // lines 21-
+    third.CountNotRead(2, "word 82 cut short");
+    third.CountFailed(1, "no distance");
+    ObservationTally whole;
+    whole.AddAfter(first, 0);
+    whole.AddAfter(second, 10);
+    whole.AddAfter(third, 20);
+    EXPECT_EQ(whole.GsiNotRead, 2u);
+    EXPECT_EQ(whole.FirstNotReadLine, 14u);
+    EXPECT_EQ(whole.FirstNotReadReason, "dashes in word 81");
+    EXPECT_EQ(whole.NotComputed, 2u);
+    EXPECT_EQ(whole.FirstFailedLine, 16u);
+    EXPECT_EQ(whole.FirstReason, "no station");
+    EXPECT_EQ(whole.Points(), 4u);
+}
+
+// What the CLI says beside a written file: only where the status line says
+// more than the count.
+TEST(ObservationTallyTest, HasNewsOnlyBeyondTheCountOfCoordinates) {
+    ObservationTally tally;
+    EXPECT_FALSE(TallyHasNews(tally));
+    tally.Coordinates = 4;
+    EXPECT_FALSE(TallyHasNews(tally));
+    tally.CountFailed(2, "no station");  // a stray observation beside coordinates
+    EXPECT_FALSE(TallyHasNews(tally));
+    ObservationTally observed = tally;
+    observed.Observed = 1;
+    EXPECT_TRUE(TallyHasNews(observed));
+    ObservationTally notRead = tally;
+    notRead.CountNotRead(3, "no word 83");
+    EXPECT_TRUE(TallyHasNews(notRead));
+    ObservationTally failedOnly;
+    failedOnly.CountFailed(1, "no distance");
+    EXPECT_TRUE(TallyHasNews(failedOnly));
+}
+
 }  // namespace
