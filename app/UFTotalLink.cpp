@@ -142,8 +142,9 @@ void TFTotalLink::BuildCommandPanel() {
 
     Button1 = MakeButton(Panel1, QStringLiteral("Start"), 3, 8, 168, 23);
     Button1->setStatusTip(QStringLiteral("آماده دريافت"));
-    RadioGroup2 = new TRadioGroup(QStringLiteral("BaudRate"),
-                                  {"1200", "2400", "4800", "9600", "19200", "38400"}, 2, Panel1);
+    QStringList bauds;
+    for (std::uint16_t rate : kBaudRates) bauds << QString::number(rate);
+    RadioGroup2 = new TRadioGroup(QStringLiteral("BaudRate"), bauds, 2, Panel1);
     RadioGroup2->setGeometry(171, 32, 107, 81);
     RadioGroup2->SetItemIndex(kDefaultBaudIndex);
     Button2 = MakeButton(Panel1, QStringLiteral("Save Raw File"), 3, 31, 168, 27);
@@ -169,7 +170,7 @@ void TFTotalLink::BuildCommandPanel() {
     Button5->setVisible(false);
     Button7 = MakeButton(Panel1, QStringLiteral("ارسال"), 288, 112, 73, 25);
     Button8 = MakeButton(Panel1, QStringLiteral("تبديل ارسال"), 288, 88, 75, 25);
-    ETimeOut = new QLineEdit(QStringLiteral("5"), Panel1);
+    ETimeOut = new QLineEdit(QString::number(kDefaultTimeOutSeconds), Panel1);
     ETimeOut->setGeometry(296, 24, 65, 21);
     LTimeOut = new QLabel(QStringLiteral("TimeOut:"), Panel1);
     LTimeOut->move(296, 8);
