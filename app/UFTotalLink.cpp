@@ -210,9 +210,15 @@ void TFTotalLink::BuildPages() {
     LReceivedStatus = new QLabel(TabSheet1);
     LReceivedStatus->setContentsMargins(3, 1, 3, 1);
     LReceivedStatus->installEventFilter(this);
+    // A long status is cut at the tab's edge (the whole of it in the tooltip)
+    // rather than widening the window.
+    LReceivedStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     readAsButton = new QPushButton(TabSheet1);
     readAsButton->setObjectName(QStringLiteral("readAsButton"));
     readAsButton->setVisible(false);
+    // As tall as the button, so that the status line and the received lines
+    // above it stay put when the button comes and goes.
+    LReceivedStatus->setMinimumHeight(readAsButton->sizeHint().height());
     connect(readAsButton, &QPushButton::clicked, this, &TFTotalLink::TakeReadAsHint);
     auto* statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(0, 0, 0, 0);
@@ -274,6 +280,7 @@ void TFTotalLink::UpdateReceivedStatus() {
     if (index < 0 || index >= RadioGrInstrument->Count()) {
         const AreaCount count = CountAreaPoints(*Memo1, InstrumentKind::Sokkia, '.');
         LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")));
+        LReceivedStatus->setToolTip(LReceivedStatus->text());
         return;
     }
     const auto kind = static_cast<InstrumentKind>(index);
@@ -295,6 +302,7 @@ void TFTotalLink::UpdateReceivedStatus() {
     m_readAsIndex = hint ? static_cast<int>(hint->Kind) : -1;
     LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")) + QStringLiteral(", ") +
                              QString::fromLatin1(PointsStatusText(count.tally, kind, hint)));
+    LReceivedStatus->setToolTip(LReceivedStatus->text());
     if (hint)
         readAsButton->setText(
             QStringLiteral("Read as %1").arg(QString::fromLatin1(InstrumentCaption(hint->Kind))));
