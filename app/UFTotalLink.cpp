@@ -142,8 +142,9 @@ void TFTotalLink::BuildCommandPanel() {
 
     Button1 = MakeButton(Panel1, QStringLiteral("Start"), 3, 8, 168, 23);
     Button1->setStatusTip(QStringLiteral("آماده دريافت"));
-    RadioGroup2 = new TRadioGroup(QStringLiteral("BaudRate"),
-                                  {"1200", "2400", "4800", "9600", "19200", "38400"}, 2, Panel1);
+    QStringList bauds;
+    for (std::uint16_t rate : kBaudRates) bauds << QString::number(rate);
+    RadioGroup2 = new TRadioGroup(QStringLiteral("BaudRate"), bauds, 2, Panel1);
     RadioGroup2->setGeometry(171, 32, 107, 81);
     RadioGroup2->SetItemIndex(kDefaultBaudIndex);
     Button2 = MakeButton(Panel1, QStringLiteral("Save Raw File"), 3, 31, 168, 27);
@@ -169,7 +170,7 @@ void TFTotalLink::BuildCommandPanel() {
     Button5->setVisible(false);
     Button7 = MakeButton(Panel1, QStringLiteral("ارسال"), 288, 112, 73, 25);
     Button8 = MakeButton(Panel1, QStringLiteral("تبديل ارسال"), 288, 88, 75, 25);
-    ETimeOut = new QLineEdit(QStringLiteral("5"), Panel1);
+    ETimeOut = new QLineEdit(QString::number(kDefaultTimeOutSeconds), Panel1);
     ETimeOut->setGeometry(296, 24, 65, 21);
     LTimeOut = new QLabel(QStringLiteral("TimeOut:"), Panel1);
     LTimeOut->move(296, 8);
@@ -212,9 +213,15 @@ void TFTotalLink::BuildPages() {
     // window is wide: they go on in a second line rather than off the edge.
     LReceivedStatus->setWordWrap(true);
     LReceivedStatus->installEventFilter(this);
+    // A long status is cut at the tab's edge (the whole of it in the tooltip)
+    // rather than widening the window.
+    LReceivedStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     readAsButton = new QPushButton(TabSheet1);
     readAsButton->setObjectName(QStringLiteral("readAsButton"));
     readAsButton->setVisible(false);
+    // As tall as the button, so that the status line and the received lines
+    // above it stay put when the button comes and goes.
+    LReceivedStatus->setMinimumHeight(readAsButton->sizeHint().height());
     connect(readAsButton, &QPushButton::clicked, this, &TFTotalLink::TakeReadAsHint);
     auto* statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(0, 0, 0, 0);
@@ -276,6 +283,7 @@ void TFTotalLink::UpdateReceivedStatus() {
     if (index < 0 || index >= RadioGrInstrument->Count()) {
         const AreaCount count = CountAreaPoints(*Memo1, InstrumentKind::Sokkia, '.');
         LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")));
+        LReceivedStatus->setToolTip(LReceivedStatus->text());
         return;
     }
     const auto kind = static_cast<InstrumentKind>(index);
@@ -297,6 +305,7 @@ void TFTotalLink::UpdateReceivedStatus() {
     m_readAsIndex = hint ? static_cast<int>(hint->Kind) : -1;
     LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")) + QStringLiteral(", ") +
                              QString::fromLatin1(PointsStatusText(count.tally, kind, hint)));
+    LReceivedStatus->setToolTip(LReceivedStatus->text());
     if (hint)
         readAsButton->setText(
             QStringLiteral("Read as %1").arg(QString::fromLatin1(InstrumentCaption(hint->Kind))));

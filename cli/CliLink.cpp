@@ -13,24 +13,33 @@
 
 namespace {
 
+std::string DefaultBaudText() { return std::to_string(kBaudRates[kDefaultBaudIndex]); }
+std::string DefaultTimeOutText() { return std::to_string(kDefaultTimeOutSeconds); }
+
 // Exit statuses beyond the common ones of Cli.h.
 constexpr int kExitNotAvailable = 3;
 constexpr int kExitCancelled = 130;
 
-const char kLinkOptions[] =
+// The baud rates and the defaults come from the link's tables, as the window's.
+std::string LinkOptions() {
+    return
 #ifdef _WIN32
-    "  --port NAME       the serial port: COM1: to COM256:, or a \\\\.\\ device name\n"
+        "  --port NAME       the serial port: COM1: to COM256:, or a \\\\.\\ device name\n"
 #else
-    "  --port NAME       the serial port: COM1: to COM9: (/dev/ttyS0 to /dev/ttyS8),\n"
-    "                    a name in /dev such as ttyUSB0, or a path\n"
+        "  --port NAME       the serial port: COM1: to COM9: (/dev/ttyS0 to /dev/ttyS8),\n"
+        "                    a name in /dev such as ttyUSB0, or a path\n"
 #endif
-    "  --baud N          1200, 2400, 4800, 9600, 19200 or 38400; default 9600\n"
-    "  --data-bits N     7 or 8; default 8\n"
-    "  --parity P        port (as the port has it), none, even or odd; default port\n"
-    "  --stop-bits N     1 or 2; default 1\n"
-    "  --flow F          none, xonxoff or rtscts; default none\n"
-    "  --timeout S       whole seconds of silence that end a receive, and that a\n"
-    "                    byte may wait for the line when sending; default 5\n";
+        "  --baud N          " +
+        BaudRatesText(" or ") + "; default " + DefaultBaudText() +
+        "\n"
+        "  --data-bits N     7 or 8; default 8\n"
+        "  --parity P        port (as the port has it), none, even or odd; default port\n"
+        "  --stop-bits N     1 or 2; default 1\n"
+        "  --flow F          none, xonxoff or rtscts; default none\n"
+        "  --timeout S       whole seconds of silence that end a receive, and that a\n"
+        "                    byte may wait for the line when sending; default " +
+        DefaultTimeOutText() + "\n";
+}
 
 const char kFrameOptions[] =
     "  --header FILE     the header's bytes; default the standard SDR33 header\n"
@@ -48,11 +57,10 @@ bool PrintHelp(const CliArgs& args, const char* usage, const std::string& text,
 }
 
 std::uint16_t BaudRate(const CliArgs& args) {
-    const std::string text = args.get("--baud", "9600");
+    const std::string text = args.get("--baud", DefaultBaudText());
     for (std::uint16_t rate : kBaudRates)
         if (text == std::to_string(rate)) return rate;
-    throw CliUsageError("--baud must be one of 1200, 2400, 4800, 9600, 19200, 38400, not '" + text +
-                        "'");
+    throw CliUsageError("--baud must be one of " + BaudRatesText(", ") + ", not '" + text + "'");
 }
 
 // The port and the line as the options give them.
@@ -173,12 +181,12 @@ int RunReceive(const std::vector<std::string>& words) {
                   "or \"Port not Available\" (on standard error when OUTPUT is \"-\"). On a\n"
                   "terminal, standard error shows the bytes so far while the dump comes.\n\n" +
                       std::string(kExitText),
-                  kLinkOptions))
+                  LinkOptions()))
         return 0;
     NeedPositional(args, 1);
     const std::string port = PortName(args);
     const LinkSettings settings = LineOptions(args, port, BaudRate(args));
-    const std::string timeOut = args.get("--timeout", "5");
+    const std::string timeOut = args.get("--timeout", DefaultTimeOutText());
     LinkTimeOutSeconds(timeOut);  // a bad time-out fails before OUTPUT is touched
 
     const std::string output = args.positional[0];
@@ -216,12 +224,12 @@ int RunSend(const std::vector<std::string>& words) {
                   "Then prints \"Sent N bytes, R records\" (R: the lines of UPLOAD that are\n"
                   "\"08TP\" records), or \"Port not Available\".\n\n" +
                       std::string(kExitText),
-                  std::string(kLinkOptions) + kFrameOptions))
+                  LinkOptions() + kFrameOptions))
         return 0;
     NeedPositional(args, 1);
     const std::string port = PortName(args);
     const LinkSettings settings = LineOptions(args, port, BaudRate(args));
-    const std::string timeOut = args.get("--timeout", "5");
+    const std::string timeOut = args.get("--timeout", DefaultTimeOutText());
     LinkTimeOutSeconds(timeOut);
     const std::string header = Header(args);
     const std::string trailer = Trailer(args);

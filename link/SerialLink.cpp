@@ -49,6 +49,15 @@ std::string LineSettingsText(const LinkSettings& settings) {
     return text;
 }
 
+std::string BaudRatesText(std::string_view lastSeparator) {
+    std::string text;
+    for (std::size_t i = 0; i < kBaudRates.size(); ++i) {
+        if (i > 0) text += i + 1 < kBaudRates.size() ? std::string_view(", ") : lastSeparator;
+        text += std::to_string(kBaudRates[i]);
+    }
+    return text;
+}
+
 void TakeLinkSettings(LinkSettings& settings, const std::string& portBoxText, int baudIndex) {
     settings.PortName = portBoxText;
     if (baudIndex >= 0 && baudIndex < static_cast<int>(kBaudRates.size()))

@@ -57,9 +57,13 @@ const char* FlowName(LinkFlow flow);        // "none", "XON/XOFF", "RTS/CTS"
 // as the port has it), then " XON/XOFF" or " RTS/CTS" when chosen.
 std::string LineSettingsText(const LinkSettings& settings);
 
-// The items of the baud rate group, by index.
+// The items of the baud rate group, by index, for the window and quorvane-cli
+// alike: their captions, the rates --baud takes, and the one chosen at the start.
 inline constexpr std::array<std::uint16_t, 6> kBaudRates = {1200, 2400, 4800, 9600, 19200, 38400};
 inline constexpr int kDefaultBaudIndex = 3;  // "9600"
+// The rates in the table's order, "1200, 2400, ..., 19200" then `lastSeparator`
+// and "38400".
+std::string BaudRatesText(std::string_view lastSeparator);
 
 // PortName := `portBoxText` unchanged; BaudRate := kBaudRates[baudIndex], or
 // unchanged when the index is outside the table (-1: nothing selected).
@@ -78,6 +82,8 @@ class InvalidTimeOut : public std::runtime_error {
 std::int32_t ReadTimeOutSeconds(const std::string& timeOutText);
 
 inline constexpr std::int32_t kMinTimeOutSeconds = 1;
+// The time-out box's text at the start, and --timeout's default.
+inline constexpr std::int32_t kDefaultTimeOutSeconds = 5;
 inline constexpr std::int32_t kMaxTimeOutSeconds = 4294967;  // its milliseconds fit 32 bits
 
 // ReadTimeOutSeconds, then the range check: throws InvalidTimeOut("Time-out of

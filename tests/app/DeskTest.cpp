@@ -550,6 +550,36 @@ TEST_F(DeskTest, AtItsSmallestEveryControlIsWholeAndUncovered) {
     EXPECT_GT(link->Memo1->height(), 20);
 }
 
+// The hint's button coming and going moves neither the status line nor the
+// received lines, and a status longer than the tab is wide is cut there
+// rather than widening the window over the advertisement panel.
+TEST_F(DeskTest, StatusLineStaysPutWhenTheReadAsButtonComesAndGoes) {
+    window->show();
+    QApplication::processEvents();
+    const QRect status = link->LReceivedStatus->geometry();
+    const QRect lines = link->Memo1->geometry();
+    const QRect panel = link->geometry();
+
+    SetAreaBytes(*link->Memo1, Fixture("files-leica-gsi8.txt"));
+    ASSERT_TRUE(StatusBecomes("36 lines, 0 points (Sokkia); read as Leica: 31 points"))
+        << Status().toStdString();
+    QApplication::processEvents();
+    ASSERT_TRUE(link->readAsButton->isVisible());
+    EXPECT_EQ(link->LReceivedStatus->geometry().topLeft(), status.topLeft());
+    EXPECT_EQ(link->LReceivedStatus->height(), status.height());
+    EXPECT_EQ(link->Memo1->geometry(), lines);
+
+    link->readAsButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return !link->readAsButton->isVisible(); }));
+    QApplication::processEvents();
+    ASSERT_GT(link->LReceivedStatus->sizeHint().width(), link->LReceivedStatus->width());
+    EXPECT_EQ(link->LReceivedStatus->geometry(), status);
+    EXPECT_EQ(link->Memo1->geometry(), lines);
+    EXPECT_EQ(link->geometry(), panel);
+    EXPECT_LE(link->PageControl1->minimumSizeHint().width(), link->PageControl1->width());
+    EXPECT_EQ(link->LReceivedStatus->toolTip(), Status());
+}
+
 // ---- received lines line up ----------------------------------------------------
 
 TEST_F(DeskTest, TextAreasUseOneFixedPitchFontAndTheRestTheWindowsFont) {

@@ -267,4 +267,42 @@ TEST_F(MapTabTest, ShowsTheSampleDumpReceivedFromTheSimulatedInstrument) {
     EXPECT_EQ(FindMarks(Image()).size(), 6u);
 }
 
+// The README's map of observations: the sample dump of two stations, received
+// from the simulated instrument, puts each shot where it was laid out (the
+// sample's angles are rounded to the second) and the stations as stations.
+TEST_F(MapTabTest, ShowsTheObservationSampleWithItsStations) {
+    InstrumentSim sim;
+    link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
+    link->ETimeOut->setText("1");
+    const std::string dump = ReadBytes(std::string(QUORVANE_SAMPLES) + "/sdr-observations.txt");
+    {
+        Player player(sim, dump);
+        link->Button1Click();
+    }
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    OpenMap();
+    const struct {
+        const char* name;
+        double east, north;
+        bool station;
+    } laidOut[] = {
+        {"S1", 5000, 3000, true},  {"H1", 5020, 3025, false}, {"H2", 5035, 3025, false},
+        {"H3", 5035, 3012, false}, {"H4", 5020, 3012, false}, {"T1", 4985, 3030, false},
+        {"T2", 4990, 2975, false}, {"K1", 4965, 2990, false}, {"K2", 5000, 2982, false},
+        {"K3", 5040, 2976, false}, {"S2", 5080, 3040, true},  {"H2", 5035, 3025, false},
+        {"F1", 5100, 3065, false}, {"F2", 5112, 3035, false}, {"F3", 5106, 3004, false},
+        {"T3", 5062, 3068, false},
+    };
+    const MapPoints& points = canvas->Scene().Points();
+    ASSERT_EQ(points.size(), std::size(laidOut));
+    EXPECT_EQ(points.PointCount(), 14u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(laidOut[i].name);
+        EXPECT_EQ(points.Records[i].Name, laidOut[i].name);
+        EXPECT_NEAR(points.X[i], laidOut[i].east, 0.001);
+        EXPECT_NEAR(points.Y[i], laidOut[i].north, 0.001);
+        EXPECT_EQ(IsStation(points, i), laidOut[i].station);
+    }
+}
+
 }  // namespace

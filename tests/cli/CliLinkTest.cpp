@@ -360,6 +360,29 @@ TEST_F(CliLink, UsageErrorsAndHelp) {
     }
 }
 
+// The baud rates and defaults that help and errors name are the ones the
+// commands take, in the words they always had.
+TEST_F(CliRun, HelpAndBaudErrorNameTheRatesAndDefaults) {
+    for (const char* command : {"receive", "send"}) {
+        EXPECT_EQ(Run({command, "--help"}), 0);
+        EXPECT_NE(m_out.find("\n  --baud N          1200, 2400, 4800, 9600, 19200 or 38400; "
+                             "default 9600\n"),
+                  std::string::npos)
+            << m_out;
+        EXPECT_NE(m_out.find("\n  --timeout S       whole seconds of silence that end a receive, "
+                             "and that a\n                    byte may wait for the line when "
+                             "sending; default 5\n  --"),
+                  std::string::npos)
+            << m_out;
+        EXPECT_EQ(Run({command, "--port", "COM1:", "--baud", "57600", P("x")}), 2);
+        EXPECT_NE(m_err.find("--baud must be one of 1200, 2400, 4800, 9600, 19200, 38400, not "
+                             "'57600'\n"),
+                  std::string::npos)
+            << m_err;
+        EXPECT_FALSE(fs::exists(P("x")));
+    }
+}
+
 }  // namespace
 
 namespace {
