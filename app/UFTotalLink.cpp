@@ -122,7 +122,7 @@ TFTotalLink::TFTotalLink(QWidget* parent) : QFrame(parent) {
 
     // The command panel first, then the tab control.
     QWidget* order[] = {Button1,      RadioGroup2->Button(RadioGroup2->ItemIndex()),
-                        ButtonLine,   Button2,
+                        lineButton,   Button2,
                         Button3,      Button4,
                         ComboBox1,    RadioGrInstrument->Button(RadioGrInstrument->ItemIndex()),
                         Button6,      Button7,
@@ -176,7 +176,8 @@ void TFTotalLink::BuildCommandPanel() {
     LTimeOut->move(296, 8);
     LTimeOut->adjustSize();  // as wide as its caption in the font at hand
     // Under the baud rate, where the hidden import button sits.
-    ButtonLine = MakeButton(Panel1, QStringLiteral("Line"), 171, 114, 107, 24);
+    lineButton = MakeButton(Panel1, QStringLiteral("Line"), 171, 114, 107, 24);
+    lineButton->setObjectName(QStringLiteral("lineButton"));
     LoadLineChoice(m_linkSettings);
     SetLineChoice(m_linkSettings);
     // The panel never gets narrower than its controls reach, so that the
@@ -193,7 +194,7 @@ void TFTotalLink::BuildCommandPanel() {
     connect(Button5, &QPushButton::clicked, this, &TFTotalLink::Button5Click);
     connect(Button7, &QPushButton::clicked, this, &TFTotalLink::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &TFTotalLink::Button8Click);
-    connect(ButtonLine, &QPushButton::clicked, this, &TFTotalLink::ButtonLineClick);
+    connect(lineButton, &QPushButton::clicked, this, &TFTotalLink::ChooseLineSettings);
 }
 
 void TFTotalLink::BuildPages() {
@@ -202,30 +203,32 @@ void TFTotalLink::BuildPages() {
     TabSheet2 = new QWidget;
     PageControl1->addTab(TabSheet1, QStringLiteral("دريافت"));
     PageControl1->addTab(TabSheet2, QStringLiteral("ارسال"));
-    TabSheet3 = new QWidget;
-    PageControl1->addTab(TabSheet3, QStringLiteral("نقشه"));
+    mapTab = new QWidget;
+    mapTab->setObjectName(QStringLiteral("mapTab"));
+    PageControl1->addTab(mapTab, QStringLiteral("نقشه"));
     PageControl1->setCurrentIndex(0);
 
     Memo1 = MakeTextArea(TabSheet1, false);
-    LReceivedStatus = new QLabel(TabSheet1);
-    LReceivedStatus->setContentsMargins(3, 1, 3, 1);
+    statusLine = new QLabel(TabSheet1);
+    statusLine->setObjectName(QStringLiteral("statusLine"));
+    statusLine->setContentsMargins(3, 1, 3, 1);
     // The words of observations and of lines not read run longer than the
     // window is wide: they go on in a second line rather than off the edge.
-    LReceivedStatus->setWordWrap(true);
-    LReceivedStatus->installEventFilter(this);
-    // A long status is cut at the tab's edge (the whole of it in the tooltip)
+    statusLine->setWordWrap(true);
+    statusLine->installEventFilter(this);
+    // A long status wraps within the tab (the whole of it in the tooltip too)
     // rather than widening the window.
-    LReceivedStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     readAsButton = new QPushButton(TabSheet1);
     readAsButton->setObjectName(QStringLiteral("readAsButton"));
     readAsButton->setVisible(false);
     // As tall as the button, so that the status line and the received lines
     // above it stay put when the button comes and goes.
-    LReceivedStatus->setMinimumHeight(readAsButton->sizeHint().height());
+    statusLine->setMinimumHeight(readAsButton->sizeHint().height());
     connect(readAsButton, &QPushButton::clicked, this, &TFTotalLink::TakeReadAsHint);
     auto* statusRow = new QHBoxLayout;
     statusRow->setContentsMargins(0, 0, 0, 0);
-    statusRow->addWidget(LReceivedStatus, 1);
+    statusRow->addWidget(statusLine, 1);
     statusRow->addWidget(readAsButton);
     auto* receiveLayout = new QVBoxLayout(TabSheet1);
     receiveLayout->setContentsMargins(0, 0, 0, 0);
@@ -261,16 +264,18 @@ void TFTotalLink::BuildPages() {
     for (QPlainTextEdit* area : {Memo1, mStarter, Memo2, mEnder})
         area->document()->clearUndoRedoStacks();
 
-    MapView1 = new MapView(TabSheet3);
-    auto* mapLayout = new QVBoxLayout(TabSheet3);
+    mapView = new MapView(mapTab);
+
+    mapView->setObjectName(QStringLiteral("mapView"));
+    auto* mapLayout = new QVBoxLayout(mapTab);
     mapLayout->setContentsMargins(0, 0, 0, 0);
-    mapLayout->addWidget(MapView1);
-    MapView1->SetSource([this] {
+    mapLayout->addWidget(mapView);
+    mapView->SetSource([this] {
         return MapSource{ReceivedBytes(QStringLiteral("drawn")),
                          static_cast<InstrumentKind>(RadioGrInstrument->ItemIndex())};
     });
-    connect(Memo1, &QPlainTextEdit::textChanged, MapView1, &MapView::MarkStale);
-    connect(RadioGrInstrument, &TRadioGroup::Clicked, MapView1, &MapView::MarkStale);
+    connect(Memo1, &QPlainTextEdit::textChanged, mapView, &MapView::MarkStale);
+    connect(RadioGrInstrument, &TRadioGroup::Clicked, mapView, &MapView::MarkStale);
 }
 
 void TFTotalLink::ScheduleReceivedStatus() {
@@ -282,8 +287,8 @@ void TFTotalLink::UpdateReceivedStatus() {
     const int index = RadioGrInstrument->ItemIndex();
     if (index < 0 || index >= RadioGrInstrument->Count()) {
         const AreaCount count = CountAreaPoints(*Memo1, InstrumentKind::Sokkia, '.');
-        LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")));
-        LReceivedStatus->setToolTip(LReceivedStatus->text());
+        statusLine->setText(CountText(count.lines, QStringLiteral("line")));
+        statusLine->setToolTip(statusLine->text());
         return;
     }
     const auto kind = static_cast<InstrumentKind>(index);
@@ -303,14 +308,14 @@ void TFTotalLink::UpdateReceivedStatus() {
             kind, separator);
     }
     m_readAsIndex = hint ? static_cast<int>(hint->Kind) : -1;
-    LReceivedStatus->setText(CountText(count.lines, QStringLiteral("line")) + QStringLiteral(", ") +
-                             QString::fromLatin1(PointsStatusText(count.tally, kind, hint)));
-    LReceivedStatus->setToolTip(LReceivedStatus->text());
+    statusLine->setText(CountText(count.lines, QStringLiteral("line")) + QStringLiteral(", ") +
+                        QString::fromLatin1(PointsStatusText(count.tally, kind, hint)));
+    statusLine->setToolTip(statusLine->text());
     if (hint)
         readAsButton->setText(
             QStringLiteral("Read as %1").arg(QString::fromLatin1(InstrumentCaption(hint->Kind))));
     readAsButton->setVisible(hint.has_value());
-    LReceivedStatus->setCursor(hint ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    statusLine->setCursor(hint ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void TFTotalLink::TakeReadAsHint() {
@@ -320,7 +325,7 @@ void TFTotalLink::TakeReadAsHint() {
 }
 
 bool TFTotalLink::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == LReceivedStatus && event->type() == QEvent::MouseButtonRelease &&
+    if (watched == statusLine && event->type() == QEvent::MouseButtonRelease &&
         m_readAsIndex >= 0) {
         TakeReadAsHint();
         return true;
@@ -503,7 +508,7 @@ void TFTotalLink::Button8Click() {
         QStringLiteral("the ") + kReceivedLines);
 }
 
-void TFTotalLink::ButtonLineClick() {
+void TFTotalLink::ChooseLineSettings() {
     LineDialog dialog(m_linkSettings, this);
     if (dialog.exec() == QDialog::Accepted) SetLineChoice(dialog.Chosen(m_linkSettings));
 }
@@ -515,10 +520,10 @@ void TFTotalLink::SetLineChoice(const LinkSettings& line) {
     m_linkSettings.Flow = line.Flow;
     SaveLineChoice(m_linkSettings);
     const QString text = LineChoiceText(m_linkSettings);
-    ButtonLine->setToolTip(text);
-    ButtonLine->setStatusTip(text);
+    lineButton->setToolTip(text);
+    lineButton->setStatusTip(text);
     // The line in short; the whole of it in the tip.
-    ButtonLine->setText(QStringLiteral("Line ") +
+    lineButton->setText(QStringLiteral("Line ") +
                         QString::fromLatin1(LineSettingsText(m_linkSettings).c_str()));
 }
 

@@ -13,7 +13,7 @@
 //   mStarter/mEnder  upload header / trailer         ComboBox1    port box
 //   RadioGroup2      "BaudRate"                      RadioGrInstrument "Instrument"
 //   ETimeOut/LTimeOut the time-out box and its label
-//   ButtonLine       "Line 8N1": data bits, parity, stop bits, flow control (LineDialog)
+//   lineButton       "Line 8N1": data bits, parity, stop bits, flow control (LineDialog)
 //   SaveDialog1/OpenDialog1 the save dialog of every save command / the import's
 //   Button1 "Start" (receive)      Button2 "Save Raw File"   Button3 "Save Coord File"
 //   Button4 "Save DXF File"        Button5 "Read Autocogo file" (hidden: the import)
@@ -77,16 +77,16 @@ class TFTotalLink : public QFrame {
     QLabel* LTimeOut;
     // "Line 8N1", under the baud rate: the line settings in short; it opens
     // the dialog that chooses them. Kept between runs.
-    QPushButton* ButtonLine;
+    QPushButton* lineButton;
     // The map tab, "نقشه": the received points drawn.
-    QWidget* TabSheet3;
-    MapView* MapView1;
+    QWidget* mapTab;
+    MapView* mapView;
     // Under the received lines: what a coordinate file would hold,
     // "N lines, M points (Sokkia)", kept current as the lines change. With no
     // points, and another instrument that reads the first lines, it says so:
     // "8 lines, 0 points (Sokkia); read as Leica: 45 points"; clicking it,
     // or readAsButton beside it, chooses that instrument.
-    QLabel* LReceivedStatus;
+    QLabel* statusLine;
     QPushButton* readAsButton;
 
     // The command panel's width, at which every one of its controls is whole.
@@ -111,7 +111,7 @@ class TFTotalLink : public QFrame {
     // "تبديل ارسال": convert Memo1 into upload records in Memo2.
     void Button8Click();
     // The line button: asks for the line settings.
-    void ButtonLineClick();
+    void ChooseLineSettings();
     // Takes the line settings of `line` (port and baud rate aside) for the next
     // commands, and keeps them for the next run.
     void SetLineChoice(const LinkSettings& line);

@@ -112,14 +112,14 @@ void BM_MapTabInWindow(benchmark::State& state) {
     QApplication::processEvents();
     for (auto _ : state) {
         link.PageControl1->setCurrentIndex(0);
-        link.MapView1->MarkStale();
+        link.mapView->MarkStale();
         QApplication::processEvents();
         QElapsedTimer timer;
         timer.start();
         link.PageControl1->setCurrentIndex(2);
-        benchmark::DoNotOptimize(Render(*link.MapView1->Canvas).bits());
+        benchmark::DoNotOptimize(Render(*link.mapView->Canvas).bits());
         state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
-        if (link.MapView1->Canvas->Scene().Points().size() != kPoints)
+        if (link.mapView->Canvas->Scene().Points().size() != kPoints)
             state.SkipWithError("points lost");
     }
 }

@@ -164,7 +164,7 @@ TEST_F(WindowTest, CommandPanelControlsSitAtTheirPlaces) {
         {link->Button7, {288, 112, 73, 25}},
         {link->Button8, {288, 88, 75, 25}},
         {link->ETimeOut, {296, 24, 65, 21}},
-        {link->ButtonLine, {171, 114, 107, 24}},
+        {link->lineButton, {171, 114, 107, 24}},
     };
     window->show();
     window->resize(900, 700);

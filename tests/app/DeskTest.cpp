@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class DeskTest : public WindowFixture {
   protected:
-    QString Status() const { return link->LReceivedStatus->text(); }
+    QString Status() const { return link->statusLine->text(); }
     bool StatusBecomes(const QString& expected) {
         return WaitUntil([&] { return Status() == expected; });
     }
@@ -355,9 +355,9 @@ TEST_F(DeskTest, StatusLineSaysWhatACoordinateFileWouldHold) {
     // The status line sits under the received lines, on their tab.
     window->show();
     QApplication::processEvents();
-    EXPECT_TRUE(link->LReceivedStatus->isVisible());
-    EXPECT_GE(link->LReceivedStatus->y(), link->Memo1->geometry().bottom());
-    EXPECT_EQ(link->LReceivedStatus->parentWidget(), link->TabSheet1);
+    EXPECT_TRUE(link->statusLine->isVisible());
+    EXPECT_GE(link->statusLine->y(), link->Memo1->geometry().bottom());
+    EXPECT_EQ(link->statusLine->parentWidget(), link->TabSheet1);
 }
 
 // A left click in the middle of `widget`.
@@ -408,14 +408,14 @@ TEST_F(DeskTest, StatusLineNamesTheInstrumentThatReadsTheLines) {
         if (row.byButton) {
             link->readAsButton->click();
         } else {
-            Click(link->LReceivedStatus);
+            Click(link->statusLine);
         }
         EXPECT_TRUE(StatusBecomes(row.after)) << Status().toStdString();
         EXPECT_EQ(link->RadioGrInstrument->ItemIndex(), row.kind);
         EXPECT_EQ(link->CurrentInstrument, row.kind);
         EXPECT_FALSE(link->readAsButton->isVisible());
         // A click on the status line now changes nothing.
-        Click(link->LReceivedStatus);
+        Click(link->statusLine);
         EXPECT_EQ(link->RadioGrInstrument->ItemIndex(), row.kind);
     }
 }
@@ -514,7 +514,7 @@ TEST_F(DeskTest, StatusLineCountsGsiLinesNotRead) {
         "word 81)"))
         << Status().toStdString();
     QApplication::processEvents();
-    QLabel* status = link->LReceivedStatus;
+    QLabel* status = link->statusLine;
     EXPECT_GT(status->fontMetrics().horizontalAdvance(status->text()), status->width());
     // The height the words need, wrapped at blanks to the label's width.
     const QRect room = status->contentsRect();
@@ -556,7 +556,7 @@ TEST_F(DeskTest, AtItsSmallestEveryControlIsWholeAndUncovered) {
 TEST_F(DeskTest, StatusLineStaysPutWhenTheReadAsButtonComesAndGoes) {
     window->show();
     QApplication::processEvents();
-    const QRect status = link->LReceivedStatus->geometry();
+    const QRect status = link->statusLine->geometry();
     const QRect lines = link->Memo1->geometry();
     const QRect panel = link->geometry();
 
@@ -565,19 +565,27 @@ TEST_F(DeskTest, StatusLineStaysPutWhenTheReadAsButtonComesAndGoes) {
         << Status().toStdString();
     QApplication::processEvents();
     ASSERT_TRUE(link->readAsButton->isVisible());
-    EXPECT_EQ(link->LReceivedStatus->geometry().topLeft(), status.topLeft());
-    EXPECT_EQ(link->LReceivedStatus->height(), status.height());
+    EXPECT_EQ(link->statusLine->geometry().topLeft(), status.topLeft());
+    EXPECT_EQ(link->statusLine->height(), status.height());
     EXPECT_EQ(link->Memo1->geometry(), lines);
 
     link->readAsButton->click();
     ASSERT_TRUE(WaitUntil([&] { return !link->readAsButton->isVisible(); }));
     QApplication::processEvents();
-    ASSERT_GT(link->LReceivedStatus->sizeHint().width(), link->LReceivedStatus->width());
-    EXPECT_EQ(link->LReceivedStatus->geometry(), status);
-    EXPECT_EQ(link->Memo1->geometry(), lines);
+    // Longer than the tab is wide: the words go on in a second line, which
+    // the received lines make room for; the window stays as it was.
+    QLabel* label = link->statusLine;
+    ASSERT_GT(label->fontMetrics().horizontalAdvance(Status()), label->width());
+    EXPECT_EQ(label->geometry().bottomLeft(), status.bottomLeft());
+    EXPECT_EQ(label->width(), status.width());
+    const QRect needed = label->fontMetrics().boundingRect(
+        QRect(0, 0, label->contentsRect().width(), 10000), Qt::TextWordWrap, Status());
+    EXPECT_LE(needed.height(), label->contentsRect().height());
+    EXPECT_EQ(link->Memo1->geometry().topLeft(), lines.topLeft());
+    EXPECT_EQ(link->Memo1->geometry().bottom(), label->geometry().top() - 1);
     EXPECT_EQ(link->geometry(), panel);
     EXPECT_LE(link->PageControl1->minimumSizeHint().width(), link->PageControl1->width());
-    EXPECT_EQ(link->LReceivedStatus->toolTip(), Status());
+    EXPECT_EQ(link->statusLine->toolTip(), Status());
 }
 
 // ---- received lines line up ----------------------------------------------------
@@ -593,7 +601,7 @@ TEST_F(DeskTest, TextAreasUseOneFixedPitchFontAndTheRestTheWindowsFont) {
     EXPECT_EQ(areaFont.family(), "DejaVu Sans Mono");
     for (QWidget* control :
          {static_cast<QWidget*>(link->Button1), static_cast<QWidget*>(link->ETimeOut),
-          static_cast<QWidget*>(link->LReceivedStatus)})
+          static_cast<QWidget*>(link->statusLine)})
         EXPECT_EQ(control->font().family(), windowFont.family());
 }
 

@@ -83,8 +83,8 @@ TEST_F(LinkPanelTest, LineChosenInTheDialogIsKeptAndUsed) {
         ~Restore() { SaveLineChoice(LinkSettings()); }
     } restore;
     SaveLineChoice(LinkSettings());
-    EXPECT_EQ(link->ButtonLine->text(), QStringLiteral("Line 8-1"));
-    EXPECT_EQ(link->ButtonLine->toolTip(),
+    EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 8-1"));
+    EXPECT_EQ(link->lineButton->toolTip(),
               "8 data bits, parity as the port has it, 1 stop bit, no flow control");
 
     bool answered = false;
@@ -99,11 +99,11 @@ TEST_F(LinkPanelTest, LineChosenInTheDialogIsKeptAndUsed) {
         answered = true;
         dialog->accept();
     });
-    link->ButtonLine->click();
+    link->lineButton->click();
     ASSERT_TRUE(answered);
-    EXPECT_EQ(link->ButtonLine->text(), QStringLiteral("Line 7E2 XON/XOFF"));
-    EXPECT_LE(link->ButtonLine->sizeHint().width(), link->ButtonLine->width()) << "caption cut";
-    EXPECT_EQ(link->ButtonLine->toolTip(),
+    EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 7E2 XON/XOFF"));
+    EXPECT_LE(link->lineButton->sizeHint().width(), link->lineButton->width()) << "caption cut";
+    EXPECT_EQ(link->lineButton->toolTip(),
               "7 data bits, even parity, 2 stop bits, XON/XOFF flow control");
 
     // A later start of the program finds the choice.
@@ -137,7 +137,7 @@ TEST_F(LinkPanelTest, LineChosenInTheDialogIsKeptAndUsed) {
             dialog->reject();
         }
     });
-    link->ButtonLine->click();
+    link->lineButton->click();
     EXPECT_EQ(LineSettingsText(link->CurrentLinkSettings()), "7E2 XON/XOFF");
 }
 

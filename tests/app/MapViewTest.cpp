@@ -64,7 +64,7 @@ class MapTabTest : public WindowFixture {
     void SetUp() override {
         WindowFixture::SetUp();
         window->show();
-        map = link->MapView1;
+        map = link->mapView;
         canvas = map->Canvas;
     }
     void PutReceived(const std::string& bytes) {
@@ -111,7 +111,7 @@ class MapTabTest : public WindowFixture {
 
 TEST_F(MapTabTest, IsTheThirdTabAndReadsTheLinesOnlyOnceShown) {
     EXPECT_EQ(link->PageControl1->tabText(2), QString::fromUtf16(u"\u0646\u0642\u0634\u0647"));
-    EXPECT_EQ(link->PageControl1->indexOf(link->TabSheet3), 2);
+    EXPECT_EQ(link->PageControl1->indexOf(link->mapTab), 2);
     EXPECT_EQ(link->PageControl1->currentIndex(), 0);
 
     PutReceived(Fixture("map-points.txt"));
