@@ -199,15 +199,6 @@ const char* CategoryName(char32_t character) {
     }
 }
 
-// What one line added to the count.
-struct LineCount {
-    std::size_t points = 0, observed = 0, withoutCoordinates = 0;
-    const char* notComputed = nullptr;
-    // Into the line's kept result: read while the line is counted; only
-    // whether it is empty is asked later.
-    std::string_view notRead = {};
-};
-
 // What the last count of a document found, and how far the document has
 // stayed as it was since: a count after an append then reads only the new
 // lines, one after an edit in the middle walks the kept results of all.
@@ -232,15 +223,11 @@ class CountCache : public QObject {
     bool valid = false;
     InstrumentKind kind = InstrumentKind::Sokkia;
     std::size_t blocks = 0;  // blocks counted, the last one included
-    std::size_t points = 0;
     int lastBlockNumber = 0;
     int lastBlockPosition = 0;
-    std::size_t lastPoints = 0;  // the points of the last block counted
-    // Points from observations, as ObservationTally counts them; the last
-    // block's share, taken off when it is counted again.
-    ObservationTally tally;
-    LineCount last;
-    int firstChange = 0;  // the first position changed since the count
+    LineTally tally;       // of every block counted
+    LineTally beforeLast;  // of the blocks before the last, for a count from it
+    int firstChange = 0;   // the first position changed since the count
     // For a reader that carries state: the reader and the state key at the
     // start of the last block counted.
     std::unique_ptr<LineReader> lastReader;
@@ -269,8 +256,8 @@ std::size_t LinePoints(QTextBlock& block, InstrumentKind kind, char decimalSepar
     return points;
 }
 
-// What a line was found to hold under a reader that carries state: the
-// points it gave, and the state key it was read under. The key stands for
+// What a line was found to hold under a reader that carries state: what it
+// gave, and the state key it was read under. The key stands for
 // the state: a hash of every line before it that may change the state, so a
 // line is read again when one of those changes, and only then.
 class StatefulLine : public QTextBlockUserData {
@@ -279,15 +266,10 @@ class StatefulLine : public QTextBlockUserData {
     bool mayChange = false;  // the line may change the state
     std::uint64_t hash = 0;  // of the line's bytes, where it may
     std::uint64_t key = 0;   // the state key the line was read under
-    std::size_t points = 0;
-    // Of the points, those computed from observations, and of them those of
-    // a station without coordinates; why an observation gave none.
-    std::size_t observed = 0;
-    std::size_t withoutCoordinates = 0;
-    const char* notComputed = nullptr;
-    // Why a GSI line gave no point; none for the many lines that did (a
+    LineCount count;         // its reason a view into `reason`
+    // Why the line gave no point; none for the many lines that did (a
     // pointer keeps every line's record small).
-    std::unique_ptr<const std::string> notRead;
+    std::unique_ptr<const std::string> reason;
 };
 
 std::uint64_t BytesHash(std::string_view bytes) {
@@ -296,10 +278,11 @@ std::uint64_t BytesHash(std::string_view bytes) {
     return hash;
 }
 
-// The points of `block` read by `reader` (in the state before the line),
-// whose key is `key`; takes the reader and the key past the line.
-LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader& reader,
-                             std::uint64_t& key, char decimalSeparator) {
+// What `block` gives read by `reader` (in the state before the line), whose
+// key is `key`; takes the reader and the key past the line. The reason's view
+// holds while the block is unchanged.
+LineCount StatefulLineCount(QTextBlock& block, InstrumentKind kind, LineReader& reader,
+                            std::uint64_t& key, char decimalSeparator) {
     auto* line = static_cast<StatefulLine*>(block.userData());
     std::optional<std::string> bytes;
     if (line == nullptr || line->kind != kind || line->key != key) {
@@ -312,33 +295,21 @@ LineCount StatefulLinePoints(QTextBlock& block, InstrumentKind kind, LineReader&
         line->key = key;
         line->mayChange = bytes && reader.MayChangeState(*bytes);
         line->hash = line->mayChange ? BytesHash(*bytes) : 0;
-        line->points = 0;
-        line->observed = 0;
-        line->withoutCoordinates = 0;
-        line->notComputed = nullptr;
-        line->notRead.reset();
+        line->count = {};
+        line->reason.reset();
         if (bytes) {
-            std::vector<LinePoint> points;
-            reader.Read(*bytes, points);
-            Real x, y, z;
-            for (const LinePoint& point : points) {
-                if (!PointValues(point, decimalSeparator, x, y, z)) continue;
-                ++line->points;
-                if (point.Origin != PointOrigin::Observed) continue;
-                ++line->observed;
-                if (point.StationWithoutCoordinates) ++line->withoutCoordinates;
+            line->count = CountLine(reader.Read(*bytes), decimalSeparator);
+            if (!line->count.Outcome.Reason.empty()) {
+                line->reason = std::make_unique<const std::string>(line->count.Outcome.Reason);
+                line->count.Outcome.Reason = *line->reason;
             }
-            line->notComputed = reader.NotComputed();
-            if (const std::string_view why = reader.NotRead(); !why.empty())
-                line->notRead = std::make_unique<const std::string>(why);
         }
     } else if (line->mayChange) {
         bytes = LineBytes(block);
         if (bytes) reader.Advance(*bytes);
     }
     if (line->mayChange) key = (key ^ line->hash) * 0x9e3779b97f4a7c15u + 1;
-    return {line->points, line->observed, line->withoutCoordinates, line->notComputed,
-            line->notRead ? std::string_view(*line->notRead) : std::string_view()};
+    return line->count;
 }
 
 }  // namespace
@@ -515,45 +486,32 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
         // Only the last line counted, or lines after it, have changed.
         block = document->findBlockByNumber(cache.lastBlockNumber);
         cache.blocks -= 1;
-        cache.points -= cache.lastPoints;
-        cache.tally.Observed -= cache.last.observed;
-        cache.tally.FromStationWithoutCoordinates -= cache.last.withoutCoordinates;
-        // The first observation not computed is the last line's only when
-        // it is the only one.
-        if (cache.last.notComputed != nullptr && --cache.tally.NotComputed == 0) {
-            cache.tally.FirstFailedLine = 0;
-            cache.tally.FirstReason.clear();
-        }
-        if (!cache.last.notRead.empty() && --cache.tally.GsiNotRead == 0) {
-            cache.tally.FirstNotReadLine = 0;
-            cache.tally.FirstNotReadReason.clear();
-        }
+        cache.tally = cache.beforeLast;
         if (carriesState) {
             reader = cache.lastReader->Clone();
             key = cache.lastKey;
         }
     } else {
         cache.blocks = 0;
-        cache.points = 0;
         cache.tally = {};
     }
     for (; block.isValid(); block = block.next()) {
-        if (carriesState && !block.next().isValid()) {
-            cache.lastReader = reader->Clone();
-            cache.lastKey = key;
+        const bool last = !block.next().isValid();
+        if (last) {
+            cache.beforeLast = cache.tally;
+            if (carriesState) {
+                cache.lastReader = reader->Clone();
+                cache.lastKey = key;
+            }
         }
-        cache.last = carriesState ? StatefulLinePoints(block, kind, *reader, key, decimalSeparator)
-                                  : LineCount{LinePoints(block, kind, decimalSeparator)};
-        cache.lastPoints = cache.last.points;
-        cache.points += cache.lastPoints;
-        cache.tally.Observed += cache.last.observed;
-        cache.tally.FromStationWithoutCoordinates += cache.last.withoutCoordinates;
-        if (cache.last.notComputed != nullptr)
-            cache.tally.CountFailed(static_cast<std::size_t>(block.blockNumber()) + 1,
-                                    cache.last.notComputed);
-        if (!cache.last.notRead.empty())
-            cache.tally.CountNotRead(static_cast<std::size_t>(block.blockNumber()) + 1,
-                                     cache.last.notRead);
+        const LineCount count =
+            carriesState
+                ? StatefulLineCount(block, kind, *reader, key, decimalSeparator)
+                : LineCount{static_cast<std::uint32_t>(LinePoints(block, kind, decimalSeparator)),
+                            0,
+                            0,
+                            {}};
+        cache.tally.Add(static_cast<std::size_t>(block.blockNumber()) + 1, count);
         ++cache.blocks;
     }
     cache.lastBlockNumber = document->lastBlock().blockNumber();
@@ -563,9 +521,8 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
     cache.firstChange = std::numeric_limits<int>::max();
 
     AreaCount count;
-    count.points = cache.points;
     count.tally = cache.tally;
-    count.tally.Coordinates = cache.points - cache.tally.Observed;
+    count.points = count.tally.Points();
     count.lines = cache.blocks;
     // An empty piece after the last break is no line.
     if (document->lastBlock().text().isEmpty()) --count.lines;

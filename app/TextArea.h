@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "CodePage.h"
-#include "ObservationTally.h"
+#include "LineTally.h"
 #include "PointRecord.h"
 
 class QTextBlock;
@@ -94,8 +94,8 @@ struct AreaCount {
     std::size_t lines = 0;
     std::size_t points = 0;
     // The points by where they came from, the observations not computed and
-    // the GSI lines not read.
-    ObservationTally tally;
+    // the records not read.
+    LineTally tally;
 };
 
 // Counts the area's lines and the points they hold under `kind`. Each line's

@@ -22,9 +22,9 @@
 #include "InstrumentLine.h"
 #include "NumberText.h"
 #include "OutputFile.h"
+#include "SokkiaSdr.h"
 #include "TextLines.h"
 #include "UDxf.h"
-#include "UploadRecord.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ObservationTally.h"
+#include "LineTally.h"
 #include "PointRecord.h"
 
 // A command line that the tool cannot use; main prints it with the usage hint
@@ -68,8 +68,8 @@ int RunPlot(const std::vector<std::string>& words);
 // word 81)"). Says nothing of a dump whose points are all of coordinate
 // records, every line read. `inputText` is INPUT's text where INPUT is "-"
 // (standard input, read already).
-void SayPoints(const std::string& inputName, std::string_view inputText,
-               const ObservationTally& tally, InstrumentKind kind, char decimalSeparator);
+void SayPoints(const std::string& inputName, std::string_view inputText, const LineTally& tally,
+               InstrumentKind kind, char decimalSeparator);
 
 // The help's line of --instrument: the words of the instrument table.
 std::string InstrumentOptionHelp();

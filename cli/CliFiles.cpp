@@ -79,8 +79,8 @@ std::function<bool(std::string&)> LinesOf(LineBlocks& blocks) {
 
 }  // namespace
 
-void SayPoints(const std::string& inputName, std::string_view inputText,
-               const ObservationTally& tally, InstrumentKind kind, char decimalSeparator) {
+void SayPoints(const std::string& inputName, std::string_view inputText, const LineTally& tally,
+               InstrumentKind kind, char decimalSeparator) {
     std::optional<ReadAsHint> hint;
     if (tally.Points() == 0) {
         LineBlocks blocks =
@@ -122,8 +122,8 @@ int RunExport(const std::vector<std::string>& words, const char* usage, const ch
     const char separator = CliDecimalSeparator(args);
     const std::string& inputName = args.positional[0];
     if constexpr (std::is_invocable_v<Fn, const std::string&, LineBlocks&, InstrumentKind, char,
-                                      ObservationTally*>) {
-        ObservationTally tally;
+                                      LineTally*>) {
+        LineTally tally;
         auto saveAll = [&](LineBlocks& input) {
             WithOutputPath(args.positional[1], [&](const std::string& path) {
                 save(path, input, kind, separator, &tally);
@@ -172,7 +172,7 @@ int RunCoord(const std::vector<std::string>& words) {
                      "lines not read, or 0 points and the instrument that reads the lines.\n",
                      true,
                      [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep,
-                        ObservationTally* tally) { SaveCoordFile(path, input, kind, sep, tally); });
+                        LineTally* tally) { SaveCoordFile(path, input, kind, sep, tally); });
 }
 
 int RunDxf(const std::vector<std::string>& words) {
@@ -182,7 +182,7 @@ int RunDxf(const std::vector<std::string>& words) {
                      "The window's status words go to standard error as for coord.\n",
                      true,
                      [](const std::string& path, LineBlocks& input, InstrumentKind kind, char sep,
-                        ObservationTally* tally) { SaveDxfFile(path, input, kind, sep, tally); });
+                        LineTally* tally) { SaveDxfFile(path, input, kind, sep, tally); });
 }
 
 int RunAngle(const std::vector<std::string>& words) {

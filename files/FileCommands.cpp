@@ -52,7 +52,7 @@ struct BlockResult {
 };
 
 // Adds a block's tally after the lines of the blocks before it.
-void AddBlockTally(ObservationTally* tally, std::size_t& linesBefore, const BlockTally& block) {
+void AddBlockTally(LineTally* tally, std::size_t& linesBefore, const BlockTally& block) {
     if (tally == nullptr) return;
     tally->AddAfter(block.tally, linesBefore);
     linesBefore += block.lines;
@@ -117,7 +117,7 @@ unsigned ThreadsFor(const LineBlocks& lines) {
 }  // namespace
 
 std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines,
-                          InstrumentKind kind, char decimalSeparator, ObservationTally* tally) {
+                          InstrumentKind kind, char decimalSeparator, LineTally* tally) {
     const auto reader = MakeLineReader(kind, decimalSeparator);
     OutputFile file(fileName);
     std::size_t points = 0;
@@ -147,7 +147,7 @@ std::size_t SaveCoordFile(const std::string& fileName, std::string_view received
 }
 
 std::size_t SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                        char decimalSeparator, ObservationTally* tally) {
+                        char decimalSeparator, LineTally* tally) {
     // A block's drawing is about eight times the block: an eighth of the
     // usual block keeps each within a MiB, which the cache holds.
     receivedLines.LimitBlockSize(LineBlocks::kBlockSize / 8);
@@ -185,23 +185,9 @@ void SaveRawFile(const std::string& fileName, std::string_view receivedText) {
 }
 
 std::string AngleListText(std::string_view receivedText, std::uint16_t currentInstrument) {
-    std::string list;
     const Instrument* instrument = FindInstrument(static_cast<InstrumentKind>(currentInstrument));
-    if (instrument == nullptr || !instrument->AngleFile) return list;
-    std::size_t index = 0;
-    ForEachLine(receivedText, [&](std::string_view line) {
-        // The first two lines of a Pentax dump are its header.
-        if (index++ < 2) return;
-        const std::string_view tag = line.size() > 4 ? line.substr(4, 3) : std::string_view();
-        // From column 9 up to, not including, the closing character.
-        const std::string_view field =
-            line.size() > 9 ? line.substr(8, line.size() - 9) : std::string_view();
-        const std::string_view tail = field.size() > 16 ? field.substr(field.size() - 16) : field;
-        list += Trimmed(tail);
-        list += "   ";
-        if (tag == "PPD") list += "\r\n";
-    });
-    return list;
+    if (instrument == nullptr || instrument->AngleList == nullptr) return {};
+    return instrument->AngleList(receivedText);
 }
 
 void SaveAngFile(const std::string& fileName, std::string_view receivedText,

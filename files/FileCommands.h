@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "LineBlocks.h"
-#include "ObservationTally.h"
+#include "LineTally.h"
 #include "PointRecord.h"
 
 // "Save Coord File": "%s,%0.3f,%0.3f,%0.3f,%s,%s" CR LF per point that the
@@ -23,8 +23,7 @@ std::size_t SaveCoordFile(const std::string& fileName, std::string_view received
 // With `tally`, also counts there what the lines gave, as TallyPoints does
 // (the CLI's status words), while the blocks are converted.
 std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines,
-                          InstrumentKind kind, char decimalSeparator,
-                          ObservationTally* tally = nullptr);
+                          InstrumentKind kind, char decimalSeparator, LineTally* tally = nullptr);
 
 // "Save DXF File": a POINT and the Name, Height and Code TEXTs per point. The
 // blocks version takes the lines in blocks of at most an eighth of
@@ -33,15 +32,14 @@ std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines
 std::size_t SaveDxfFile(const std::string& fileName, std::string_view receivedText,
                         InstrumentKind kind, char decimalSeparator);
 std::size_t SaveDxfFile(const std::string& fileName, LineBlocks& receivedLines, InstrumentKind kind,
-                        char decimalSeparator, ObservationTally* tally = nullptr);
+                        char decimalSeparator, LineTally* tally = nullptr);
 
 // "Save Raw File": the text exactly as given.
 void SaveRawFile(const std::string& fileName, std::string_view receivedText);
 
-// The bytes of the angle list: from the third line on, each line's value
-// (the last 16 characters of columns 9 to the one before the last, trimmed)
-// and three blanks, CR LF after a line whose columns 5 to 7 read "PPD".
-// Empty unless `currentInstrument` is 1 (Pentax CSV).
+// The bytes of the angle list of the instrument `currentInstrument` (the
+// instrument table's AngleList): Pentax CSV's (PentaxAngleList), empty for
+// every other instrument.
 std::string AngleListText(std::string_view receivedText, std::uint16_t currentInstrument);
 
 // "Save Ang File": AngleListText written to the file.

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "FuzzDump.h"
-#include "LeicaReader.h"
+#include "LeicaGsi.h"
 
 namespace {
 

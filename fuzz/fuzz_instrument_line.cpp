@@ -12,7 +12,7 @@
 #include "FuzzCheck.h"
 #include "InstrumentLine.h"
 #include "Instruments.h"
-#include "LeicaReader.h"
+#include "LeicaGsi.h"
 #include "TextLines.h"
 
 namespace {

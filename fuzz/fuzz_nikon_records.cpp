@@ -30,10 +30,8 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 void CheckRecords(std::string_view dump) {
     const auto reader = MakeLineReader(InstrumentKind::NikonRaw, '.');
-    std::vector<LinePoint> points;
     ForEachLine(dump, [&](std::string_view line) {
-        points.clear();
-        reader->Read(line, points);
+        const auto points = reader->Read(line).Points;
         const std::vector<std::string_view> f = Fields(line);
         const bool coordinates =
             !f.empty() && (f[0] == "UP" || f[0] == "MP" || f[0] == "CC" || f[0] == "RE");

@@ -16,7 +16,9 @@
 
 #include "FuzzCheck.h"
 #include "InstrumentLine.h"
-#include "ObservationReader.h"
+#include "LeicaGsi.h"
+#include "NikonRaw.h"
+#include "SokkiaSdr.h"
 #include "TextLines.h"
 
 namespace {

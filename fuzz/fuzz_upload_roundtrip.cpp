@@ -12,8 +12,8 @@
 #include "FuzzCheck.h"
 #include "InstrumentLine.h"
 #include "NumberText.h"
+#include "SokkiaSdr.h"
 #include "TextLines.h"
-#include "UploadRecord.h"
 
 namespace {
 

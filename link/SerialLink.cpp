@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SokkiaSdr.h"
 #include "TextLines.h"
-#include "UploadRecord.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "FixedFieldReader.h"
 #include "LineReader.h"
 #include "PointRecord.h"
 
@@ -19,9 +19,6 @@ std::optional<PointRecord> ParseInstrumentLine(std::string_view line, Instrument
 // Z are number texts, with Name and Code as these texts. The views point into
 // `line`. Returns nullopt for a line that is not of the format, and always for
 // the kinds whose lines are not fixed fields (Leica, Nikon RAW).
-struct PointFields {
-    std::string_view Name, X, Y, Z, Code;
-};
 std::optional<PointFields> InstrumentLineFields(std::string_view line,
                                                 InstrumentKind kind) noexcept;
 
@@ -32,9 +29,3 @@ struct PointNumbers {
 };
 std::optional<PointNumbers> ReadPointNumbers(const PointFields& fields,
                                              char decimalSeparator) noexcept;
-
-// The readers of the fixed-field formats: SDR coordinate records, Pentax CSV
-// and Zeiss R4 lines. None carries state.
-std::unique_ptr<LineReader> MakeSokkiaReader(char decimalSeparator);
-std::unique_ptr<LineReader> MakePentaxCsvReader(char decimalSeparator);
-std::unique_ptr<LineReader> MakeZeissR4Reader(char decimalSeparator);

@@ -1,25 +1,29 @@
 #include "Instruments.h"
 
-#include "InstrumentLine.h"
-#include "LeicaReader.h"
-#include "NikonRawReader.h"
-#include "ObservationReader.h"
+#include "LeicaGsi.h"
+#include "NikonRaw.h"
+#include "PentaxCsv.h"
+#include "SokkiaSdr.h"
+#include "ZeissR4.h"
 
 namespace {
 
 constexpr Instrument kInstruments[] = {
-    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaObservingReader, false, false},
-    {InstrumentKind::PentaxCsv, "Pentax CSV", "pentax", MakePentaxCsvReader, true, true},
-    {InstrumentKind::ZeissR4, "Zeiss R4", "zeiss", MakeZeissR4Reader, false, false},
-    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaObservingReader, false, true},
-    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonObservingReader, false, false},
+    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaSdrReader, SdrCoordinateFields, nullptr,
+     false},
+    {InstrumentKind::PentaxCsv, "Pentax CSV", "pentax", MakePentaxCsvReader, PentaxCsvFields,
+     PentaxAngleList, true},
+    {InstrumentKind::ZeissR4, "Zeiss R4", "zeiss", MakeZeissR4Reader, ZeissR4Fields, nullptr,
+     false},
+    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaReader, nullptr, nullptr, true},
+    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonRawReader, nullptr, nullptr, false},
 };
 
 // What a value outside the table reads: nothing.
 class NoPointReader final : public LineReader {
   public:
     std::unique_ptr<LineReader> Clone() const override { return std::make_unique<NoPointReader>(); }
-    void Read(std::string_view, std::vector<LinePoint>&) override {}
+    LineOutcome ReadInto(std::string_view, std::vector<LinePoint>&) override { return {}; }
 };
 
 }  // namespace

@@ -1,13 +1,16 @@
 #pragma once
 // The one table of instruments: what the window's "Instrument" group offers,
 // what quorvane-cli's --instrument takes, which reader reads the lines, and
-// whether the angle file is written. A new instrument is a reader and a row.
+// what the angle file holds. A format is a unit in formats/ (its facts, its
+// readers, its status reasons) and a row here.
 
 #include <cstddef>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "FixedFieldReader.h"
 #include "LineReader.h"
 #include "PointRecord.h"
 
@@ -16,7 +19,12 @@ struct Instrument {
     const char* Caption;  // the group's item: "Sokkia"
     const char* CliWord;  // --instrument sokkia
     std::unique_ptr<LineReader> (*MakeReader)(char decimalSeparator);
-    bool AngleFile;  // "Save Ang File" writes the angle list of its dumps
+    // The fields of one line, for a format whose lines are points on their
+    // own (no state from line to line); nullptr for the others.
+    CutPointFields Fields;
+    // "Save Ang File": the angle list of a dump; nullptr where the file is
+    // left empty.
+    std::string (*AngleList)(std::string_view receivedText);
     // Reads lines with no mark of their format (any line of four numbers, of
     // five commas): the "read as" hint names such an instrument only where
     // none with marked lines reads a point.

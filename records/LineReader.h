@@ -2,7 +2,8 @@
 // The reader of one instrument's lines. Every command that takes points from
 // received lines (the coordinate file, the DXF, the map, the status line's
 // count, the "read as" hint) reads them through a LineReader made by the
-// instrument table (Instruments.h), so a new format is a reader and a row.
+// instrument table (Instruments.h), and counts what each line gave with the
+// one tally (LineTally.h).
 //
 // A reader may carry state from one line to the next: a code block that
 // names the code of the measurement after it, a station that later
@@ -25,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +56,37 @@ struct LinePoint {
     bool StationWithoutCoordinates = false;
 };
 
+// What a line gave besides its points: nothing more, or why a line of the
+// format gave no point.
+struct LineOutcome {
+    enum class Kind : std::uint8_t {
+        Read,         // a point, a set-up record, or a line that is not the format's
+        NotComputed,  // an observation that gave no point
+        NotRead,      // a record of the format that is not well formed
+    };
+    Kind kind = Kind::Read;
+    // The operator's words for why ("no distance", "word 81 cut short"):
+    // valid until the reader's next Read.
+    std::string_view Reason;
+    // What the status line calls the format's records, for NotRead: "GSI
+    // line" ("3 GSI lines not read").
+    const char* Record = nullptr;
+
+    static LineOutcome NotComputedFor(std::string_view reason) {
+        return {Kind::NotComputed, reason, nullptr};
+    }
+    static LineOutcome NotReadFor(std::string_view reason, const char* record) {
+        return {Kind::NotRead, reason, record};
+    }
+};
+
+// What one line gave: its points (and stations) and its outcome. The views
+// hold until the reader's next Read.
+struct LineResult {
+    std::span<const LinePoint> Points;
+    LineOutcome Outcome;
+};
+
 class LineReader {
   public:
     virtual ~LineReader() = default;
@@ -75,21 +108,26 @@ class LineReader {
     // would need.
     virtual void WillReadOnly(std::string_view block) { (void)block; }
 
-    // Reads one line (without its line break): appends the points it gives,
-    // 0 or more, to `points` and takes the state past the line. A line that is
-    // not of the format, or not well formed, gives none: Read does not throw
-    // for what a line holds, only where memory runs out.
-    virtual void Read(std::string_view line, std::vector<LinePoint>& points) = 0;
+    // Reads one line (without its line break) and takes the state past it.
+    // A line that is not of the format, or not well formed, gives no point:
+    // Read does not throw for what a line holds, only where memory runs out.
+    LineResult Read(std::string_view line) {
+        m_points.clear();
+        const LineOutcome outcome = ReadInto(line, m_points);
+        return {m_points, outcome};
+    }
 
-    // Why the line read last gave no point though it was an observation
-    // ("no distance", "no station"); nullptr for any other line.
-    virtual const char* NotComputed() const noexcept { return nullptr; }
+    // Read for readers built of readers: appends the points `line` gives to
+    // `points` and returns the outcome.
+    virtual LineOutcome ReadInto(std::string_view line, std::vector<LinePoint>& points) = 0;
 
-    // Why the line read last gave no point though it was a GSI line (a row of
-    // GSI words): a word not well formed, a coordinate word without a value
-    // ("word 81 cut short", "dashes in word 83"); empty for any other line,
-    // free-form lines included. Valid until the next Read.
-    virtual std::string_view NotRead() const noexcept { return {}; }
+  protected:
+    LineReader() = default;
+    LineReader(const LineReader&) = default;
+    LineReader& operator=(const LineReader&) = default;
+
+  private:
+    std::vector<LinePoint> m_points;  // of the last Read
 };
 
 // A point's values from its texts; false where one is not a number, and for

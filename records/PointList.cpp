@@ -50,28 +50,12 @@ std::size_t CountPoints(std::string_view text, InstrumentKind kind, char decimal
     return count;
 }
 
-ObservationTally TallyPoints(std::string_view text, InstrumentKind kind, char decimalSeparator) {
-    ObservationTally tally;
+LineTally TallyPoints(std::string_view text, InstrumentKind kind, char decimalSeparator) {
     const auto reader = MakeLineReader(kind, decimalSeparator);
-    std::vector<LinePoint> points;
-    std::size_t lineNumber = 0;
-    ForEachLine(text, [&](std::string_view line) {
-        ++lineNumber;
-        points.clear();
-        reader->Read(line, points);
-        for (const LinePoint& point : points) {
-            Real x, y, z;
-            if (!PointValues(point, decimalSeparator, x, y, z)) continue;
-            if (point.Origin == PointOrigin::Observed) {
-                ++tally.Observed;
-                if (point.StationWithoutCoordinates) ++tally.FromStationWithoutCoordinates;
-            } else {
-                ++tally.Coordinates;
-            }
-        }
-        if (const char* why = reader->NotComputed()) tally.CountFailed(lineNumber, why);
-        if (const std::string_view why = reader->NotRead(); !why.empty())
-            tally.CountNotRead(lineNumber, why);
+    BlockTally tally;
+    ForEachPointTallied(text, *reader, tally, [&](const LinePoint& point) {
+        Real x, y, z;
+        return PointValues(point, decimalSeparator, x, y, z);
     });
-    return tally;
+    return tally.tally;
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ObservationTally.h"
+#include "LineTally.h"
 #include "PointRecord.h"
 
 // The points that the lines of `text` hold under `kind`, in order, read by the
@@ -28,5 +28,5 @@ std::size_t CountPoints(std::string_view text, InstrumentKind kind, char decimal
 // What the lines of `text` give under `kind`, counted for the status line:
 // points of coordinate records, points computed from observations (and of
 // them those of a station without coordinates), observations not computed
-// and GSI lines not read, each with the first one's line (from 1) and reason.
-ObservationTally TallyPoints(std::string_view text, InstrumentKind kind, char decimalSeparator);
+// and records not read, each with the first one's line (from 1) and reason.
+LineTally TallyPoints(std::string_view text, InstrumentKind kind, char decimalSeparator);

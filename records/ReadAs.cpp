@@ -19,17 +19,10 @@ std::optional<ReadAsHint> FindReadAs(const std::function<bool(std::string& line)
         if (instrument.Kind != chosen)
             candidates.push_back(
                 {instrument.Kind, instrument.LooseLines, instrument.MakeReader(decimalSeparator)});
-    std::vector<LinePoint> points;
     std::string line;
-    for (std::size_t n = 0; n < kReadAsLines && nextLine(line); ++n) {
-        for (Candidate& candidate : candidates) {
-            points.clear();
-            candidate.reader->Read(line, points);
-            Real x, y, z;
-            for (const LinePoint& point : points)
-                if (PointValues(point, decimalSeparator, x, y, z)) ++candidate.points;
-        }
-    }
+    for (std::size_t n = 0; n < kReadAsLines && nextLine(line); ++n)
+        for (Candidate& candidate : candidates)
+            candidate.points += CountLine(candidate.reader->Read(line), decimalSeparator).Points;
     std::optional<ReadAsHint> best;
     for (const bool loose : {false, true}) {
         for (const Candidate& candidate : candidates)
@@ -62,12 +55,12 @@ std::string PointCountText(std::size_t points) {
 
 std::string PointsStatusText(std::size_t points, InstrumentKind chosen,
                              const std::optional<ReadAsHint>& hint) {
-    ObservationTally tally;
+    LineTally tally;
     tally.Coordinates = points;
     return PointsStatusText(tally, chosen, hint);
 }
 
-std::string PointsStatusText(const ObservationTally& tally, InstrumentKind chosen,
+std::string PointsStatusText(const LineTally& tally, InstrumentKind chosen,
                              const std::optional<ReadAsHint>& hint) {
     std::string text = PointsStatusText(tally, InstrumentCaption(chosen));
     if (hint) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "ObservationTally.h"
+#include "LineTally.h"
 #include "PointRecord.h"
 
 // The lines the hint reads at most, from the first: enough to know a dump's
@@ -40,5 +40,5 @@ std::string PointCountText(std::size_t points);
 std::string PointsStatusText(std::size_t points, InstrumentKind chosen,
                              const std::optional<ReadAsHint>& hint);
 // The same with what came from observations (PointsStatusText of the tally).
-std::string PointsStatusText(const ObservationTally& tally, InstrumentKind chosen,
+std::string PointsStatusText(const LineTally& tally, InstrumentKind chosen,
                              const std::optional<ReadAsHint>& hint);

@@ -11,7 +11,7 @@
 #include "ConvertInOrder.h"
 #include "LineBlocks.h"
 #include "LineReader.h"
-#include "ObservationTally.h"
+#include "LineTally.h"
 #include "TextLines.h"
 
 // Calls fn(const LinePoint&) for each point that `reader` gives for the lines
@@ -19,11 +19,8 @@
 // in the state after the last line. The point's views hold during the call.
 template <class Fn>
 void ForEachPoint(std::string_view lines, LineReader& reader, Fn&& fn) {
-    std::vector<LinePoint> points;
     ForEachLine(lines, [&](std::string_view line) {
-        points.clear();
-        reader.Read(line, points);
-        for (const LinePoint& point : points) fn(point);
+        for (const LinePoint& point : reader.Read(line).Points) fn(point);
     });
 }
 
@@ -31,32 +28,16 @@ void ForEachPoint(std::string_view lines, LineReader& reader, Fn&& fn) {
 // lines numbered from 1 at the block's first line, and how many lines it has
 // (to number the next block's on from).
 struct BlockTally {
-    ObservationTally tally;
+    LineTally tally;
     std::size_t lines = 0;
 };
 
 // ForEachPoint that also counts what each line gave into `tally`: fn(point)
-// returns whether it took the point (wrote it), and a point taken counts as
-// one of a coordinate record or one computed from observations.
+// returns whether it took the point (wrote it), and only a point taken counts.
 template <class Fn>
 void ForEachPointTallied(std::string_view lines, LineReader& reader, BlockTally& tally, Fn&& fn) {
-    std::vector<LinePoint> points;
     ForEachLine(lines, [&](std::string_view line) {
-        ++tally.lines;
-        points.clear();
-        reader.Read(line, points);
-        for (const LinePoint& point : points) {
-            if (!fn(point)) continue;
-            if (point.Origin != PointOrigin::Observed) {
-                ++tally.tally.Coordinates;
-                continue;
-            }
-            ++tally.tally.Observed;
-            if (point.StationWithoutCoordinates) ++tally.tally.FromStationWithoutCoordinates;
-        }
-        if (const char* why = reader.NotComputed()) tally.tally.CountFailed(tally.lines, why);
-        if (const std::string_view why = reader.NotRead(); !why.empty())
-            tally.tally.CountNotRead(tally.lines, why);
+        tally.tally.Add(++tally.lines, CountLine(reader.Read(line), fn));
     });
 }
 

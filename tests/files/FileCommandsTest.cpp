@@ -4,8 +4,8 @@
 #include "FileCommands.h"
 #include "NumberText.h"
 #include "OutputFile.h"
+#include "SokkiaSdr.h"
 #include "TestFiles.h"
-#include "UploadRecord.h"
 
 namespace {
 

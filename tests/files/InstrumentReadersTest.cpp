@@ -238,11 +238,11 @@ TEST_F(BlockSplit, CountsWhatTheLinesGaveAsTheWholeText) {
             Fixture("records-nikon-observations.txt");
     for (const Instrument& instrument : Instruments()) {
         SCOPED_TRACE(instrument.Caption);
-        const ObservationTally whole = TallyPoints(dump, instrument.Kind, '.');
+        const LineTally whole = TallyPoints(dump, instrument.Kind, '.');
         for (std::size_t blockSize : {1, 7, 100, 1000, 1 << 20}) {
             SCOPED_TRACE(blockSize);
             for (const bool dxf : {false, true}) {
-                ObservationTally tally;
+                LineTally tally;
                 tally.Coordinates = 99;  // the save starts it afresh
                 LineBlocks blocks = LineBlocks::OfText(dump, blockSize);
                 const std::size_t points =
@@ -251,12 +251,12 @@ TEST_F(BlockSplit, CountsWhatTheLinesGaveAsTheWholeText) {
                 EXPECT_EQ(tally.Points(), points);
                 EXPECT_EQ(PointsStatusText(tally, instrument.Caption),
                           PointsStatusText(whole, instrument.Caption));
-                EXPECT_EQ(tally.GsiNotRead, whole.GsiNotRead);
+                EXPECT_EQ(tally.NotRead, whole.NotRead);
                 EXPECT_EQ(tally.NotComputed, whole.NotComputed);
             }
         }
     }
-    EXPECT_GT(TallyPoints(dump, InstrumentKind::Leica, '.').GsiNotRead, 5u);
+    EXPECT_GT(TallyPoints(dump, InstrumentKind::Leica, '.').NotRead, 5u);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_P(ObservationDumps, GiveTheSameFileInBlocksOfAnySize) {
 
 TEST_P(ObservationDumps, CountTheirObservations) {
     const DumpCase& c = GetParam();
-    const ObservationTally tally = TallyPoints(Fixture(c.dump), c.kind, '.');
+    const LineTally tally = TallyPoints(Fixture(c.dump), c.kind, '.');
     const std::size_t lines = [&] {
         std::size_t n = 0;
         for (const char ch : Fixture(c.expected)) n += ch == '\n' ? 1 : 0;
@@ -89,7 +89,7 @@ TEST(ObservationStatusTest, CountsWhatWasNotComputed) {
         Sdr("09F1", {"S1", "P2", "0.000", "100", "0"}) + "\r\n" +  // zero distance
         Sdr("09F1", {"S1", "P3", "10", "", "0"}) + "\r\n" +        // no zenith angle
         Sdr("08TP", {"C1", "1", "2", "3"}) + "\r\n";
-    const ObservationTally tally = TallyPoints(dump, InstrumentKind::Sokkia, '.');
+    const LineTally tally = TallyPoints(dump, InstrumentKind::Sokkia, '.');
     EXPECT_EQ(PointsStatusText(tally, "Sokkia"),
               "2 points (Sokkia: 1 coordinate, 1 from observations); 3 observations not "
               "computed (line 1: no station)");

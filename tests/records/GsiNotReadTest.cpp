@@ -101,21 +101,24 @@ class GsiLines : public testing::TestWithParam<GsiLineCase> {};
 TEST_P(GsiLines, SayWhyTheyGaveNoPoint) {
     const GsiLineCase& c = GetParam();
     const auto reader = MakeLineReader(InstrumentKind::Leica, '.');
-    std::vector<LinePoint> points;
-    reader->Read(c.line, points);
+    const LineResult result = reader->Read(c.line);
     std::size_t taken = 0;
     Real x, y, z;
-    for (const LinePoint& point : points) taken += PointValues(point, '.', x, y, z) ? 1 : 0;
+    for (const LinePoint& point : result.Points) taken += PointValues(point, '.', x, y, z) ? 1 : 0;
     EXPECT_EQ(taken, c.points);
-    EXPECT_EQ(reader->NotRead(), c.notRead);
     // A line is an observation not computed or a line not read, never both.
     if (*c.notRead != '\0') {
-        EXPECT_EQ(reader->NotComputed(), nullptr);
+        EXPECT_EQ(result.Outcome.kind, LineOutcome::Kind::NotRead);
+        EXPECT_EQ(result.Outcome.Reason, c.notRead);
+        EXPECT_STREQ(result.Outcome.Record, "GSI line");
+    } else {
+        EXPECT_NE(result.Outcome.kind, LineOutcome::Kind::NotRead);
     }
 
     // A good line after it says nothing.
-    reader->Read("110001+00001001 81..00+00012345 82..00+00067890 83..00+00000123", points);
-    EXPECT_EQ(reader->NotRead(), "");
+    const LineResult good =
+        reader->Read("110001+00001001 81..00+00012345 82..00+00067890 83..00+00000123");
+    EXPECT_EQ(good.Outcome.kind, LineOutcome::Kind::Read);
 }
 
 INSTANTIATE_TEST_SUITE_P(Leica, GsiLines, testing::ValuesIn(kLines),
@@ -139,14 +142,14 @@ TEST(GsiLinesTally, CountsTheLinesNotReadAndNamesTheFirst) {
             firstReason = c.notRead;
         }
     }
-    const ObservationTally tally = TallyPoints(dump, InstrumentKind::Leica, '.');
-    EXPECT_EQ(tally.GsiNotRead, notRead);
+    const LineTally tally = TallyPoints(dump, InstrumentKind::Leica, '.');
+    EXPECT_EQ(tally.NotRead, notRead);
     EXPECT_EQ(tally.FirstNotReadLine, firstLine);
     EXPECT_EQ(tally.FirstNotReadReason, firstReason);
     EXPECT_EQ(tally.Points(), points);
     for (const InstrumentKind kind : {InstrumentKind::Sokkia, InstrumentKind::PentaxCsv,
                                       InstrumentKind::ZeissR4, InstrumentKind::NikonRaw}) {
-        EXPECT_EQ(TallyPoints(dump, kind, '.').GsiNotRead, 0u) << InstrumentCaption(kind);
+        EXPECT_EQ(TallyPoints(dump, kind, '.').NotRead, 0u) << InstrumentCaption(kind);
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "InstrumentLine.h"
-#include "UploadRecord.h"
+#include "SokkiaSdr.h"
 
 namespace {
 

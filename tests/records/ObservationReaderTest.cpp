@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "CaseName.h"
-#include "ObservationReader.h"
+#include "LeicaGsi.h"
+#include "NikonRaw.h"
+#include "SokkiaSdr.h"
 #include "TestFiles.h"
 
 namespace {

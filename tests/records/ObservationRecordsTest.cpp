@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "CaseName.h"
-#include "ObservationRecords.h"
+#include "NikonRaw.h"
+#include "SokkiaSdr.h"
 
 namespace {
 

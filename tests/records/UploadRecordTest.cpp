@@ -7,6 +7,7 @@
 #include "FreeLine.h"
 #include "InstrumentLine.h"
 #include "OutputFile.h"
+#include "SokkiaSdr.h"
 #include "TextLines.h"
 #include "UploadRecord.h"
 

@@ -1,4 +1,4 @@
-#include "ObservationTally.h"
+#include "LineTally.h"
 
 namespace {
 
@@ -9,29 +9,53 @@ std::string Counted(std::size_t n, const char* one, const char* many) {
 // Whether the words tell of observations: points from them, or observations
 // not computed where nothing else gave a point. A dump of coordinate records
 // with a stray observation record that gives nothing keeps its words.
-bool TellsObservations(const ObservationTally& tally) {
+bool TellsObservations(const LineTally& tally) {
     return tally.Observed > 0 || (tally.NotComputed > 0 && tally.Points() == 0);
 }
 
 }  // namespace
 
-void ObservationTally::CountNotRead(std::size_t line, std::string_view reason) {
-    if (GsiNotRead++ == 0) {
-        FirstNotReadLine = line;
-        FirstNotReadReason = reason;
+LineCount CountLine(const LineResult& result, char decimalSeparator) {
+    return CountLine(result, [decimalSeparator](const LinePoint& point) {
+        Real x, y, z;
+        return PointValues(point, decimalSeparator, x, y, z);
+    });
+}
+
+void LineTally::Add(std::size_t line, const LineCount& count) {
+    Observed += count.Observed;
+    Coordinates += count.Points - count.Observed;
+    FromStationWithoutCoordinates += count.WithoutCoordinates;
+    switch (count.Outcome.kind) {
+        case LineOutcome::Kind::Read:
+            break;
+        case LineOutcome::Kind::NotComputed:
+            CountFailed(line, count.Outcome.Reason);
+            break;
+        case LineOutcome::Kind::NotRead:
+            CountNotRead(line, count.Outcome.Reason, count.Outcome.Record);
+            break;
     }
 }
 
-void ObservationTally::CountFailed(std::size_t line, std::string_view reason) {
+void LineTally::CountNotRead(std::size_t line, std::string_view reason, const char* record) {
+    if (NotRead++ == 0) {
+        FirstNotReadLine = line;
+        FirstNotReadReason = reason;
+        if (record != nullptr) NotReadRecord = record;
+    }
+}
+
+void LineTally::CountFailed(std::size_t line, std::string_view reason) {
     if (NotComputed++ == 0) {
         FirstFailedLine = line;
         FirstReason = reason;
     }
 }
 
-void ObservationTally::Add(const ObservationTally& later) { AddAfter(later, 0); }
+void LineTally::Add(const LineTally& later) { AddAfter(later, 0); }
 
-void ObservationTally::AddAfter(const ObservationTally& later, std::size_t linesBefore) {
+void LineTally::AddAfter(const LineTally& later, std::size_t linesBefore) {
     Coordinates += later.Coordinates;
     Observed += later.Observed;
     FromStationWithoutCoordinates += later.FromStationWithoutCoordinates;
@@ -40,14 +64,15 @@ void ObservationTally::AddAfter(const ObservationTally& later, std::size_t lines
         FirstReason = later.FirstReason;
     }
     NotComputed += later.NotComputed;
-    if (GsiNotRead == 0 && later.GsiNotRead > 0) {
+    if (NotRead == 0 && later.NotRead > 0) {
         FirstNotReadLine = later.FirstNotReadLine + linesBefore;
         FirstNotReadReason = later.FirstNotReadReason;
+        NotReadRecord = later.NotReadRecord;
     }
-    GsiNotRead += later.GsiNotRead;
+    NotRead += later.NotRead;
 }
 
-std::string PointsStatusText(const ObservationTally& tally, const std::string& caption) {
+std::string PointsStatusText(const LineTally& tally, const std::string& caption) {
     std::string text = Counted(tally.Points(), "point", "points");
     if (tally.FromStationWithoutCoordinates > 0) {
         text += ", " + std::to_string(tally.FromStationWithoutCoordinates) +
@@ -65,14 +90,15 @@ std::string PointsStatusText(const ObservationTally& tally, const std::string& c
                 " not computed (line " + std::to_string(tally.FirstFailedLine) + ": " +
                 tally.FirstReason + ")";
     }
-    if (tally.GsiNotRead > 0) {
-        text += "; " + Counted(tally.GsiNotRead, "GSI line", "GSI lines") + " not read (line " +
-                std::to_string(tally.FirstNotReadLine) + ": " + tally.FirstNotReadReason + ")";
+    if (tally.NotRead > 0) {
+        const std::string record = tally.NotReadRecord;
+        text += "; " + Counted(tally.NotRead, record.c_str(), (record + "s").c_str()) +
+                " not read (line " + std::to_string(tally.FirstNotReadLine) + ": " +
+                tally.FirstNotReadReason + ")";
     }
     return text;
 }
 
-bool TallyHasNews(const ObservationTally& tally) {
-    return TellsObservations(tally) || tally.FromStationWithoutCoordinates > 0 ||
-           tally.GsiNotRead > 0;
+bool TallyHasNews(const LineTally& tally) {
+    return TellsObservations(tally) || tally.FromStationWithoutCoordinates > 0 || tally.NotRead > 0;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // "Leica": a line that is a row of GSI words (GSI8 or GSI16) is read word by
-// word; any other line as a free-form line (ParseFreeLine).
+// word; any other line as a free-form line (ParseFreeLine). This unit holds
+// every fact of the GSI words: their layout, the unit digits, the word
+// indices of coordinates, stations and observations.
 //
 // A GSI line begins with an optional "*" (GSI16) and a word: two digits of
 // word index, four information characters (digits or "."), a sign, then 8
@@ -19,6 +21,7 @@
 #include <string_view>
 
 #include "LineReader.h"
+#include "ObservingReader.h"
 
 // The words of GSI lines, for every reader of them (coordinates here,
 // observations in ObservationReader).
@@ -141,4 +144,45 @@ GsiLine ReadGsiLine(std::string_view line, char decimalSeparator, GsiPoint& poin
 // for any other line.
 std::optional<std::string> GsiCodeBlock(std::string_view line);
 
+// A length unit digit (the sixth character of a word): the decimals its
+// last digit carries, and whether it is feet; nullopt for a digit that is no
+// length unit.
+struct GsiLengthUnit {
+    int Decimals = 3;
+    bool Feet = false;
+};
+std::optional<GsiLengthUnit> GsiLengthUnitOf(char digit);
+
+// Leica GSI (GSI8 and GSI16 lines of words): station coordinates 84/85/86
+// (easting, northing, height), instrument height 88 and target height 87
+// carried from line to line; a line with a horizontal reading 21, zenith
+// angle 22 and slope distance 31 (or horizontal distance 32 with height
+// difference 33) is an observation, named by word 11, coded by word 71 or a
+// the last code block (41) before it. A line with coordinate words 81-83 is a
+// coordinate record, not an observation. Before any station words the
+// station stands at 0, 0, 0. X is the easting, Y the northing.
+class GsiObservationReader {
+  public:
+    explicit GsiObservationReader(char decimalSeparator = '.') { (void)decimalSeparator; }
+    // Whether `line` may hold a code block or station, instrument or target
+    // words (41, 84-88): a look at each word's index only.
+    static bool MayChangeState(std::string_view line) noexcept;
+    void Advance(std::string_view line);
+    ObservationLine Read(std::string_view line);
+
+  private:
+    // A length as given, with its unit (metres or feet), or why it is none.
+    struct Length {
+        double Value = 0;
+        bool Feet = false;
+        ObservationFault Fault = ObservationFault::None;
+    };
+    std::optional<Length> m_easting, m_northing, m_height;
+    std::optional<Length> m_instrumentHeight, m_targetHeight;
+    // The code of the code block read last, for the measurement after it.
+    std::string m_blockCode;
+};
+
+// The instrument table's reader of "Leica": coordinate lines of GSI words,
+// free-form lines, and the observations of GSI lines.
 std::unique_ptr<LineReader> MakeLeicaReader(char decimalSeparator);

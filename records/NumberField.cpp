@@ -1,0 +1,12 @@
+#include "NumberField.h"
+
+#include "NumberText.h"
+#include "TextLines.h"
+
+NumberField ReadNumberField(std::string_view text, char decimalSeparator) {
+    const std::string_view trimmed = Trimmed(text);
+    if (trimmed.empty()) return {};
+    const auto value = TryReadNumber(trimmed, decimalSeparator);
+    if (!value) return {NumberField::State::NotANumber, 0};
+    return {NumberField::State::Number, static_cast<double>(*value)};
+}

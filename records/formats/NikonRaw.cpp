@@ -1,0 +1,249 @@
+#include "NikonRaw.h"
+
+#include <numbers>
+#include <string>
+
+#include "TextLines.h"
+
+namespace {
+
+// The fields of a comma-separated line, one at a time; the last field runs
+// to the end of the line.
+class CommaFields {
+  public:
+    explicit CommaFields(std::string_view line) : m_rest(line) {}
+    std::string_view Next() {
+        if (m_done) return {};
+        const std::size_t comma = m_rest.find(',');
+        if (comma == std::string_view::npos) {
+            m_done = true;
+            return m_rest;
+        }
+        const std::string_view field = m_rest.substr(0, comma);
+        m_rest = m_rest.substr(comma + 1);
+        return field;
+    }
+    std::string_view Rest() const { return m_done ? std::string_view{} : m_rest; }
+
+  private:
+    std::string_view m_rest;
+    bool m_done = false;
+};
+
+std::optional<AngleUnit> NikonAngleUnit(std::string_view name) {
+    if (name == "DDDMMSS") return AngleUnit::DegreesSexagesimal;
+    if (name == "Gons") return AngleUnit::Gon;
+    if (name == "Degrees") return AngleUnit::DegreesDecimal;
+    if (name == "Mils") return AngleUnit::Mil;
+    return std::nullopt;
+}
+
+// The record type: the text before the first comma (the whole of a line
+// without one), as ReadNikonRecord takes it.
+std::string_view NikonType(std::string_view line) {
+    if (line.size() >= 3 && line[2] == ',') return line.substr(0, 2);  // every record's type
+    return line.substr(0, line.find(','));
+}
+
+// Only these records change what a Nikon reader carries.
+bool IsNikonSetUp(std::string_view line) {
+    const std::string_view type = NikonType(line);
+    return IsNikonCoordinateType(type) || type == "ST" || type == "CO";
+}
+
+class NikonCoordinateReader final : public LineReader {
+  public:
+    explicit NikonCoordinateReader(char decimalSeparator) : m_separator(decimalSeparator) {}
+
+    std::unique_ptr<LineReader> Clone() const override {
+        return std::make_unique<NikonCoordinateReader>(*this);
+    }
+
+    LineOutcome ReadInto(std::string_view line, std::vector<LinePoint>& points) override {
+        if (!IsNikonCoordinateType(NikonType(line))) return {};
+        // type, point, id, northing, easting, elevation; the rest is the code,
+        // which may be missing with its comma.
+        std::string_view fields[6];
+        std::string_view rest = line;
+        for (int i = 0; i < 6; ++i) {
+            const std::size_t comma = rest.find(',');
+            if (comma == std::string_view::npos) {
+                if (i < 5) return {};
+                fields[5] = rest;
+                rest = {};
+                break;
+            }
+            fields[i] = rest.substr(0, comma);
+            rest = rest.substr(comma + 1);
+        }
+        LinePoint& point = points.emplace_back();
+        point.Name = Trimmed(fields[1]);
+        point.Code = Trimmed(rest);
+        point.XText = Number(fields[4], 0);
+        point.YText = Number(fields[3], 1);
+        point.ZText = Number(fields[5], 2);
+        return {};
+    }
+
+  private:
+    // A field's number as the program reads numbers: the "." the record holds
+    // becomes the program's decimal separator.
+    std::string_view Number(std::string_view field, int which) {
+        field = Trimmed(field);
+        if (m_separator == '.') return field;
+        std::string& text = m_numbers[which];
+        text.assign(field);
+        for (char& c : text) {
+            if (c == m_separator)
+                c = 'x';  // not a number in a record
+            else if (c == '.')
+                c = m_separator;
+        }
+        return text;
+    }
+
+    char m_separator;
+    std::string m_numbers[3];
+};
+
+}  // namespace
+
+bool IsNikonCoordinateType(std::string_view type) {
+    return type == "UP" || type == "MP" || type == "CC" || type == "RE";
+}
+
+NikonRecord ReadNikonRecord(std::string_view line, char decimalSeparator) {
+    CommaFields fields(line);
+    const std::string_view type = fields.Next();
+    if (type == "ST") {
+        NikonStation station;
+        station.Name = Trimmed(fields.Next());
+        fields.Next();  // station id
+        station.Backsight = Trimmed(fields.Next());
+        fields.Next();  // backsight id
+        station.InstrumentHeight = ReadNumberField(fields.Next(), decimalSeparator);
+        station.BacksightAzimuth = ReadNumberField(fields.Next(), decimalSeparator);
+        station.BacksightReading = ReadNumberField(fields.Next(), decimalSeparator);
+        return station;
+    }
+    if (type == "SS" || type == "CP") {
+        NikonShot shot;
+        shot.Name = Trimmed(fields.Next());
+        if (type == "CP") fields.Next();  // point id
+        shot.TargetHeight = ReadNumberField(fields.Next(), decimalSeparator);
+        shot.SlopeDistance = ReadNumberField(fields.Next(), decimalSeparator);
+        shot.Horizontal = ReadNumberField(fields.Next(), decimalSeparator);
+        shot.Zenith = ReadNumberField(fields.Next(), decimalSeparator);
+        fields.Next();  // time
+        shot.Code = Trimmed(fields.Rest());
+        return shot;
+    }
+    if (type == "CO") {
+        const std::string_view text = Trimmed(fields.Rest());
+        constexpr std::string_view kAngleUnits = "Angle Units:";
+        if (text.substr(0, kAngleUnits.size()) == kAngleUnits) {
+            return NikonAngleUnits{NikonAngleUnit(Trimmed(text.substr(kAngleUnits.size())))};
+        }
+        constexpr std::string_view kZeroVa = "Zero VA:";
+        if (text.substr(0, kZeroVa.size()) == kZeroVa) {
+            const std::string_view zero = Trimmed(text.substr(kZeroVa.size()));
+            if (zero == "Zenith") return NikonVerticalZero{false};
+            if (zero == "Horizon" || zero == "Compass") return NikonVerticalZero{true};
+            return NikonVerticalZero{std::nullopt};
+        }
+    }
+    return {};
+}
+
+bool NikonObservationReader::MayChangeState(std::string_view line) noexcept {
+    return IsNikonSetUp(line);
+}
+
+void NikonObservationReader::Advance(std::string_view line) {
+    if (IsNikonSetUp(line)) Read(line);
+}
+
+void NikonObservationReader::WillReadOnly(std::string_view block) {
+    // Names are looked up only by a later station record.
+    m_keepNames = block.find("ST") != std::string_view::npos;
+}
+
+ObservationLine NikonObservationReader::Read(std::string_view line) {
+    if (IsNikonCoordinateType(NikonType(line))) {
+        if (!m_keepNames) return {};
+        // The fields after the type: point, id, northing, easting, elevation.
+        std::string_view fields[5];
+        std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view{};
+        for (auto& field : fields) {
+            const std::size_t comma = rest.find(',');
+            field = rest.substr(0, comma);
+            rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
+        }
+        m_points.Add(Trimmed(fields[0]), fields[2], fields[3], fields[4]);
+        return {};
+    }
+    const NikonRecord record = ReadNikonRecord(line, m_separator);
+    if (const auto* units = std::get_if<NikonAngleUnits>(&record)) {
+        m_angle = units->Angle;
+        return {};
+    }
+    if (const auto* zero = std::get_if<NikonVerticalZero>(&record)) {
+        m_verticalFromHorizon = zero->FromHorizon;
+        return {};
+    }
+    if (const auto* station = std::get_if<NikonStation>(&record)) {
+        m_haveStation = true;
+        m_station = StationSetup{};
+        m_stationFault = ObservationFault::None;
+        if (station->InstrumentHeight.IsBad() || station->BacksightAzimuth.IsBad() ||
+            station->BacksightReading.IsBad()) {
+            m_stationFault = ObservationFault::NotANumber;
+            return {};
+        }
+        const auto at = m_points.Find(station->Name);
+        m_stationWithoutCoordinates = !at;
+        if (at) {
+            m_station.Northing = at->Northing;
+            m_station.Easting = at->Easting;
+            m_station.Height = at->Height;
+        }
+        m_station.InstrumentHeight = station->InstrumentHeight.OrZero();
+        if (station->BacksightAzimuth.IsNumber() || station->BacksightReading.IsNumber()) {
+            if (!m_angle) {
+                m_stationFault = ObservationFault::UnknownUnit;
+            } else {
+                m_station.Orient =
+                    Orientation{AngleToRadians(station->BacksightAzimuth.OrZero(), *m_angle),
+                                AngleToRadians(station->BacksightReading.OrZero(), *m_angle)};
+            }
+        }
+        return StationObservation(station->Name, {}, m_station, m_stationWithoutCoordinates, true);
+    }
+    if (const auto* shot = std::get_if<NikonShot>(&record)) {
+        if (!m_haveStation)
+            return FailedObservation(shot->Name, shot->Code, ObservationFault::NoStation);
+        if (m_stationFault != ObservationFault::None) {
+            return FailedObservation(shot->Name, shot->Code, m_stationFault);
+        }
+        const ObservationFault fault =
+            ShotFieldFault(shot->SlopeDistance, shot->Zenith, shot->Horizontal, shot->TargetHeight);
+        if (fault != ObservationFault::None)
+            return FailedObservation(shot->Name, shot->Code, fault);
+        if (!m_angle || !m_verticalFromHorizon)
+            return FailedObservation(shot->Name, shot->Code, ObservationFault::UnknownUnit);
+        Shot s;
+        s.HorizontalReading = AngleToRadians(shot->Horizontal.value, *m_angle);
+        s.Zenith = AngleToRadians(shot->Zenith.value, *m_angle);
+        if (*m_verticalFromHorizon) s.Zenith = std::numbers::pi / 2 - s.Zenith;
+        s.Distance = shot->SlopeDistance.value;
+        s.TargetHeight = shot->TargetHeight.OrZero();
+        return ComputedObservation(m_station, m_stationWithoutCoordinates, s, shot->Name,
+                                   shot->Code, true);
+    }
+    return {};
+}
+
+std::unique_ptr<LineReader> MakeNikonRawReader(char decimalSeparator) {
+    return MakeObservingReader<NikonObservationReader>(
+        std::make_unique<NikonCoordinateReader>(decimalSeparator), decimalSeparator);
+}

@@ -1,0 +1,16 @@
+#include "ZeissR4.h"
+
+#include "TextLines.h"
+
+std::optional<PointFields> ZeissR4Fields(std::string_view line) {
+    if (line.size() < 19 || (line[18] != 'x' && line[18] != 'X')) return std::nullopt;
+    return PointFields{Trimmed(Columns(line, 11, 17)),
+                       Columns(line, 20, 32),
+                       Columns(line, 40, 52),
+                       Trimmed(Columns(line, 60, 72)),
+                       {}};
+}
+
+std::unique_ptr<LineReader> MakeZeissR4Reader(char) {
+    return std::make_unique<FixedFieldReader<ZeissR4Fields>>();
+}
