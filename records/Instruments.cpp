@@ -8,15 +8,58 @@
 
 namespace {
 
+// Each row in the order of its Kind: the group's index is the Kind.
 constexpr Instrument kInstruments[] = {
-    {InstrumentKind::Sokkia, "Sokkia", "sokkia", MakeSokkiaSdrReader, SdrCoordinateFields, nullptr,
-     false},
-    {InstrumentKind::PentaxCsv, "Pentax CSV", "pentax", MakePentaxCsvReader, PentaxCsvFields,
-     PentaxAngleList, true},
-    {InstrumentKind::ZeissR4, "Zeiss R4", "zeiss", MakeZeissR4Reader, ZeissR4Fields, nullptr,
-     false},
-    {InstrumentKind::Leica, "Leica", "leica", MakeLeicaReader, nullptr, nullptr, true},
-    {InstrumentKind::NikonRaw, "Nikon RAW", "nikon", MakeNikonRawReader, nullptr, nullptr, false},
+    {.Kind = InstrumentKind::Sokkia,
+     .Caption = "Sokkia",
+     .CliWord = "sokkia",
+     .MakeReader = MakeSokkiaSdrReader,
+     .Fields = SdrCoordinateFields,
+     .AngleList = nullptr,
+     .LooseLines = false,
+     .IsRecord = IsSdrRecord,
+     .Tags = nullptr,
+     .UsualLine = nullptr},
+    {.Kind = InstrumentKind::PentaxCsv,
+     .Caption = "Pentax CSV",
+     .CliWord = "pentax",
+     .MakeReader = MakePentaxCsvReader,
+     .Fields = PentaxCsvFields,
+     .AngleList = PentaxAngleList,
+     .LooseLines = true,
+     .IsRecord = nullptr,
+     .Tags = nullptr,
+     .UsualLine = nullptr},
+    {.Kind = InstrumentKind::ZeissR4,
+     .Caption = "Zeiss R4",
+     .CliWord = "zeiss",
+     .MakeReader = MakeZeissR4Reader,
+     .Fields = ZeissR4Fields,
+     .AngleList = nullptr,
+     .LooseLines = false,
+     .IsRecord = IsZeissR4Record,
+     .Tags = nullptr,
+     .UsualLine = nullptr},
+    {.Kind = InstrumentKind::Leica,
+     .Caption = "Leica",
+     .CliWord = "leica",
+     .MakeReader = MakeLeicaReader,
+     .Fields = nullptr,
+     .AngleList = nullptr,
+     .LooseLines = true,
+     .IsRecord = IsGsiRecord,
+     .Tags = nullptr,
+     .UsualLine = nullptr},
+    {.Kind = InstrumentKind::NikonRaw,
+     .Caption = "Nikon RAW",
+     .CliWord = "nikon",
+     .MakeReader = MakeNikonRawReader,
+     .Fields = nullptr,
+     .AngleList = nullptr,
+     .LooseLines = false,
+     .IsRecord = IsNikonRecord,
+     .Tags = kNikonTags,
+     .UsualLine = nullptr},
 };
 
 // What a value outside the table reads: nothing.
@@ -31,8 +74,9 @@ class NoPointReader final : public LineReader {
 std::span<const Instrument> Instruments() { return kInstruments; }
 
 const Instrument* FindInstrument(InstrumentKind kind) {
-    const auto index = static_cast<std::size_t>(kind);
-    return index < std::size(kInstruments) ? &kInstruments[index] : nullptr;
+    for (const Instrument& instrument : kInstruments)
+        if (instrument.Kind == kind) return &instrument;
+    return nullptr;
 }
 
 const char* InstrumentCaption(InstrumentKind kind) {

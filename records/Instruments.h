@@ -29,12 +29,22 @@ struct Instrument {
     // five commas): the "read as" hint names such an instrument only where
     // none with marked lines reads a point.
     bool LooseLines;
+    // Whether `line` is one of the format's marked records: a point, a
+    // set-up, an observation, or one not well formed. nullptr for a format
+    // whose lines carry no mark of it (Pentax CSV).
+    bool (*IsRecord)(std::string_view line);
+    // The format's record tags that a reader of unmarked lines would take
+    // for a point's name ("SS", "STN"), ended by nullptr; nullptr for none.
+    const char* const* Tags;
+    // The line settings its instruments are usually set to, as a hint
+    // ("8 data bits, no parity, 1 stop bit"); nullptr where they vary.
+    const char* UsualLine;
 };
 
 // Every instrument, in the order of the group (Kind 0, 1, ...).
 std::span<const Instrument> Instruments();
 
-// The row of `kind`; nullptr for a value outside the table.
+// The row of `kind`; nullptr for a value the table does not hold.
 const Instrument* FindInstrument(InstrumentKind kind);
 
 // The caption of `kind`: "Sokkia", "Pentax CSV", "Zeiss R4", "Leica",

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,24 @@ struct LinePoint {
     // An observed point of a station that had no coordinates: it stood at
     // 0, 0, 0 and took its readings as azimuths.
     bool StationWithoutCoordinates = false;
+    // Of an observed point: the set-up it was observed from, counted from 1
+    // along the dump (0 before any station), and its name: two observations
+    // of one point from one set-up must agree.
+    std::uint32_t SetUp = 0;
+    std::string_view SetUpName;
+};
+
+// A measured backsight set against the backsight point's known coordinates:
+// the point as measured less the point as known. Views valid until the
+// reader's next Read.
+struct BacksightCheck {
+    std::string_view Station, Point;
+    // Where the backsight had a distance: how far the measured point lies
+    // from the known one, in the unit of the coordinates.
+    std::optional<double> Distance;
+    // Where it was sighted by angle only: the measured direction less the
+    // direction to the known point, radians, in (-pi, pi].
+    std::optional<double> Angle;
 };
 
 // What a line gave besides its points: nothing more, or why a line of the
@@ -71,12 +90,28 @@ struct LineOutcome {
     // What the status line calls the format's records, for NotRead: "GSI
     // line" ("3 GSI lines not read").
     const char* Record = nullptr;
+    // A measured backsight on this line, checked.
+    std::optional<BacksightCheck> Backsight;
+    // Angles on this line written DDD.MMSS whose minutes or seconds are 60
+    // or more: computed all the same, but the unit is likely wrong.
+    std::uint8_t ImpossibleAngles = 0;
+    // What the reader had to assume to read this line, where the dump does
+    // not say ("angles taken as gon: the dump names no unit"); a text that
+    // lives as long as the program.
+    const char* Assumption = nullptr;
 
     static LineOutcome NotComputedFor(std::string_view reason) {
-        return {Kind::NotComputed, reason, nullptr};
+        LineOutcome outcome;
+        outcome.kind = Kind::NotComputed;
+        outcome.Reason = reason;
+        return outcome;
     }
     static LineOutcome NotReadFor(std::string_view reason, const char* record) {
-        return {Kind::NotRead, reason, record};
+        LineOutcome outcome;
+        outcome.kind = Kind::NotRead;
+        outcome.Reason = reason;
+        outcome.Record = record;
+        return outcome;
     }
 };
 

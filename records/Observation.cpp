@@ -28,6 +28,16 @@ double AngleToRadians(double value, AngleUnit unit) {
     return value;
 }
 
+bool IsImpossibleSexagesimal(double value) {
+    if (!std::isfinite(value)) return false;
+    const double magnitude = std::fabs(value);
+    const double minutesAndSeconds = (magnitude - std::floor(magnitude)) * 100;
+    // As AngleToRadians takes them: 87.12 is 87 deg 12 min, not 11 min 99.99 s.
+    const double minutes = std::floor(minutesAndSeconds + 1e-7);
+    const double seconds = (minutesAndSeconds - minutes) * 100;
+    return minutes >= 60 || seconds >= 60 - 1e-5;
+}
+
 const char* ObservationFaultText(ObservationFault fault) {
     switch (fault) {
         case ObservationFault::None:
@@ -59,11 +69,7 @@ ObservedPoint ComputeObservedPoint(const StationSetup& station, const Shot& shot
             std::isnan(shot.Distance) ? ObservationFault::OutOfRange : ObservationFault::NoDistance;
         return result;
     }
-    double azimuth = shot.HorizontalReading;
-    if (station.Orient) {
-        azimuth = station.Orient->BacksightAzimuth +
-                  (shot.HorizontalReading - station.Orient->BacksightReading);
-    }
+    const double azimuth = AzimuthOfReading(station, shot.HorizontalReading);
     double horizontal = 0;
     double vertical = 0;
     if (shot.HeightDifference) {
@@ -82,4 +88,30 @@ ObservedPoint ComputeObservedPoint(const StationSetup& station, const Shot& shot
         result.Fault = ObservationFault::OutOfRange;
     }
     return result;
+}
+
+double AzimuthOfReading(const StationSetup& station, double reading) {
+    if (!station.Orient) return reading;
+    return station.Orient->BacksightAzimuth + (reading - station.Orient->BacksightReading);
+}
+
+Misclosure BacksightMisclosure(const StationSetup& station, const Shot& shot,
+                               const Position& known) {
+    Misclosure out;
+    if (shot.Distance > 0) {
+        const ObservedPoint measured = ComputeObservedPoint(station, shot);
+        if (measured.Fault != ObservationFault::None) return out;
+        const double d =
+            std::hypot(measured.At.Easting - known.Easting, measured.At.Northing - known.Northing);
+        if (std::isfinite(d)) out.Distance = d;
+        return out;
+    }
+    const double de = known.Easting - station.Easting;
+    const double dn = known.Northing - station.Northing;
+    if (!std::isfinite(de) || !std::isfinite(dn) || (de == 0 && dn == 0)) return out;
+    const double difference =
+        std::remainder(AzimuthOfReading(station, shot.HorizontalReading) - std::atan2(de, dn),
+                       2 * std::numbers::pi);
+    if (std::isfinite(difference)) out.Angle = difference;
+    return out;
 }

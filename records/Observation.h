@@ -11,6 +11,10 @@
 // 12 min 34 s, further digits tenths of seconds and less).
 enum class AngleUnit { Gon, DegreesDecimal, DegreesSexagesimal, Mil };
 
+// Whether `value`, written DDD.MMSS, has 60 or more minutes or seconds: a
+// value impossible in the unit (it may be decimal degrees).
+bool IsImpossibleSexagesimal(double value);
+
 // `value` in `unit` as radians. A negative value is the negative of its
 // magnitude's angle. Not finite in, not finite out.
 double AngleToRadians(double value, AngleUnit unit);
@@ -83,3 +87,20 @@ struct ObservedPoint {
 // their own. Fault NoDistance for a distance that is not above zero,
 // OutOfRange when an input or the result is not finite.
 ObservedPoint ComputeObservedPoint(const StationSetup& station, const Shot& shot);
+
+// A measured backsight against the backsight point's known position: with a
+// distance (shot.Distance above zero), how far the point as measured lies
+// from the known one; sighted by angle only (no distance), the measured
+// direction less the direction from the station to the known point,
+// radians in (-pi, pi]. Neither where a value is not finite or the station
+// stands on the known point.
+struct Misclosure {
+    std::optional<double> Distance;
+    std::optional<double> Angle;
+};
+Misclosure BacksightMisclosure(const StationSetup& station, const Shot& shot,
+                               const Position& known);
+
+// The azimuth of a reading taken from `station`: the orientation applied, or
+// the reading itself where the station has none. Radians, not reduced.
+double AzimuthOfReading(const StationSetup& station, double reading);

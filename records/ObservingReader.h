@@ -11,7 +11,9 @@
 // Advance(line) (the cheap step that only follows the set-up records) and
 // Read(line), and may have WillReadOnly(block).
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -36,6 +38,17 @@ struct ObservationLine {
     // The station had no coordinates: it stood at 0, 0, 0.
     bool StationWithoutCoordinates = false;
     ObservationFault Fault = ObservationFault::None;
+    // Of a point: the set-up it was observed from (counted from 1 along the
+    // dump, 0 before any station) and the station's name.
+    std::uint32_t SetUp = 0;
+    std::string_view SetUpName;
+    // The line is a measured backsight, checked against the backsight
+    // point's known coordinates.
+    std::optional<BacksightCheck> Backsight;
+    // Angles of the line written DDD.MMSS with 60 or more minutes or seconds.
+    std::uint8_t ImpossibleAngles = 0;
+    // What the reader assumed to read the line (LineOutcome::Assumption).
+    const char* Assumption = nullptr;
 };
 
 // An observation named `name` that gave no point for `fault`.
@@ -91,19 +104,17 @@ class ObservingReader final : public LineReader {
     }
     LineOutcome ReadInto(std::string_view line, std::vector<LinePoint>& points) override {
         const std::size_t before = points.size();
-        const LineOutcome coordinates = m_coordinates->ReadInto(line, points);
+        LineOutcome outcome = m_coordinates->ReadInto(line, points);
         // A coordinate record is no observation; only its set-up words count.
-        if (points.size() > before && !m_observations.MayChangeState(line)) return coordinates;
+        if (points.size() > before && !m_observations.MayChangeState(line)) return outcome;
         const ObservationLine got = m_observations.Read(line);
-        switch (got.kind) {
-            case ObservationLine::Kind::None:
-                return coordinates;
-            case ObservationLine::Kind::Failed:
-                return LineOutcome::NotComputedFor(ObservationFaultText(got.Fault));
-            case ObservationLine::Kind::Station:
-            case ObservationLine::Kind::Point:
-                break;
-        }
+        if (got.kind == ObservationLine::Kind::Failed)
+            outcome = LineOutcome::NotComputedFor(ObservationFaultText(got.Fault));
+        outcome.Backsight = got.Backsight;
+        outcome.ImpossibleAngles = got.ImpossibleAngles;
+        if (got.Assumption != nullptr) outcome.Assumption = got.Assumption;
+        if (got.kind != ObservationLine::Kind::Station && got.kind != ObservationLine::Kind::Point)
+            return outcome;
         LinePoint& point = points.emplace_back();
         point.Name = got.Name;
         point.Code = got.Code;
@@ -114,7 +125,9 @@ class ObservingReader final : public LineReader {
         point.Origin = got.kind == ObservationLine::Kind::Station ? PointOrigin::Station
                                                                   : PointOrigin::Observed;
         point.StationWithoutCoordinates = got.StationWithoutCoordinates;
-        return coordinates;
+        point.SetUp = got.SetUp;
+        point.SetUpName = got.SetUpName;
+        return outcome;
     }
 
   private:

@@ -18,9 +18,13 @@ struct PointRecord {
 // The selected index of the "Instrument" group; Instruments.h holds each
 // one's caption, CLI word and reader.
 enum class InstrumentKind : std::uint16_t {
-    Sokkia = 0,     // SDR "08" coordinate records in fixed 16-character columns
-    PentaxCsv = 1,  // name,X,Y,Z,code
-    ZeissR4 = 2,    // fixed columns, "x" or "X" in column 19
-    Leica = 3,      // GSI words, or a free-form line read by ParseFreeLine
-    NikonRaw = 4,   // comma-separated records, UP/MP/CC/RE coordinates
+    Sokkia = 0,      // SDR "08" coordinate records in fixed 16-character columns
+    PentaxCsv = 1,   // name,X,Y,Z,code
+    ZeissR4 = 2,     // fixed columns, "x" or "X" in column 19
+    Leica = 3,       // GSI words, or a free-form line read by ParseFreeLine
+    NikonRaw = 4,    // comma-separated records, UP/MP/MC/CC/RE coordinates
+    TopconText = 5,  // Topcon text raw (GTS-7 form): UNITS, STN, XYZ, BKB, BS/FS/SS
+    TopconGts = 6,   // Topcon GTS-200 block dump
+    Geodimeter = 7,  // Geodimeter/Trimble label=value
+    TrimbleM5 = 8,   // Trimble M5
 };

@@ -166,6 +166,8 @@ GsiLine ReadGsiLine(std::string_view line, char decimalSeparator, GsiPoint& poin
     return GsiLine::NoPoint;
 }
 
+bool IsGsiRecord(std::string_view line) { return StartsGsiLine(line); }
+
 std::optional<std::string> GsiCodeBlock(std::string_view line) {
     if (!IsCodeBlock(line) || !StartsGsiLine(line)) return std::nullopt;
     std::optional<std::string> code;

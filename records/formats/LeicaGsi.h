@@ -140,6 +140,10 @@ struct GsiPoint {
 GsiLine ReadGsiLine(std::string_view line, char decimalSeparator, GsiPoint& point,
                     GsiFault* fault = nullptr);
 
+// Whether `line` begins as a row of GSI words does: an optional "*", two
+// digits of word index, four information characters, a sign.
+bool IsGsiRecord(std::string_view line);
+
 // The code of a code block line ("41...."), leading zeros dropped; nullopt
 // for any other line.
 std::optional<std::string> GsiCodeBlock(std::string_view line);

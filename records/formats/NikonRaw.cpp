@@ -108,6 +108,16 @@ class NikonCoordinateReader final : public LineReader {
 
 }  // namespace
 
+const char* const kNikonTags[] = {"CO", "UP", "MP", "MC", "CC", "RE",   "ST",
+                                  "SS", "CP", "F1", "F2", "SO", nullptr};
+
+bool IsNikonRecord(std::string_view line) {
+    const std::string_view type = NikonType(line);
+    for (const char* const* tag = kNikonTags; *tag != nullptr; ++tag)
+        if (type == *tag) return true;
+    return false;
+}
+
 bool IsNikonCoordinateType(std::string_view type) {
     return type == "UP" || type == "MP" || type == "CC" || type == "RE";
 }

@@ -19,6 +19,13 @@
 #include "Observation.h"
 #include "ObservingReader.h"
 
+// Whether `line` is a record of the format: its type one the format knows.
+bool IsNikonRecord(std::string_view line);
+
+// The record types, which a reader of comma-separated points would take for
+// names; ended by nullptr.
+extern const char* const kNikonTags[];
+
 // Whether `type` (the text before the first comma) is a coordinate record's.
 bool IsNikonCoordinateType(std::string_view type);
 

@@ -77,6 +77,11 @@ void PadTo(std::string& text, std::size_t width) {
 
 }  // namespace
 
+bool IsSdrRecord(std::string_view line) {
+    return line.size() >= 4 && line[0] >= '0' && line[0] <= '9' && line[1] >= '0' &&
+           line[1] <= '9' && IsCodeChar(line[2]) && IsCodeChar(line[3]);
+}
+
 std::optional<PointFields> SdrCoordinateFields(std::string_view line) {
     if (!IsCoordinateRecord(line)) return std::nullopt;
     return PointFields{Trimmed(Field(line, 5)), Trimmed(Field(line, 21)), Trimmed(Field(line, 37)),

@@ -29,6 +29,10 @@ constexpr std::size_t kSdrFieldWidth = 16;
 // other line.
 std::optional<PointFields> SdrCoordinateFields(std::string_view line);
 
+// Whether `line` begins with a record header: two digits of record type and
+// two capitals or digits of derivation code ("08TP", "00NM", "09F1").
+bool IsSdrRecord(std::string_view line);
+
 // ---- Set-up and observation records.
 
 // "00NM" header: column 41 the angle unit (1 degrees, 2 gon, 4 mil), column

@@ -1,5 +1,6 @@
 #include "ZeissR4.h"
 
+#include "NumberText.h"
 #include "TextLines.h"
 
 std::optional<PointFields> ZeissR4Fields(std::string_view line) {
@@ -9,6 +10,13 @@ std::optional<PointFields> ZeissR4Fields(std::string_view line) {
                        Columns(line, 40, 52),
                        Trimmed(Columns(line, 60, 72)),
                        {}};
+}
+
+bool IsZeissR4Record(std::string_view line) {
+    if (line.substr(0, 7) == "For R4|") return true;
+    const auto fields = ZeissR4Fields(line);
+    return fields && TryReadNumber(fields->X, '.') && TryReadNumber(fields->Y, '.') &&
+           TryReadNumber(fields->Z, '.');
 }
 
 std::unique_ptr<LineReader> MakeZeissR4Reader(char) {

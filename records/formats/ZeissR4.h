@@ -11,4 +11,7 @@
 
 std::optional<PointFields> ZeissR4Fields(std::string_view line);
 
+// Whether `line` is an R4 line: it begins with "For R4|", or is a point.
+bool IsZeissR4Record(std::string_view line);
+
 std::unique_ptr<LineReader> MakeZeissR4Reader(char decimalSeparator);
