@@ -84,10 +84,11 @@ const char* InstrumentCaption(InstrumentKind kind) {
     return row != nullptr ? row->Caption : "";
 }
 
-std::unique_ptr<LineReader> MakeLineReader(InstrumentKind kind, char decimalSeparator) {
+std::unique_ptr<LineReader> MakeLineReader(InstrumentKind kind, char decimalSeparator,
+                                           const ReadChoices& choices) {
     const Instrument* row = FindInstrument(kind);
     if (row == nullptr) return std::make_unique<NoPointReader>();
-    return row->MakeReader(decimalSeparator);
+    return row->MakeReader(decimalSeparator, choices);
 }
 
 std::string InstrumentWordList(bool withIndex) {

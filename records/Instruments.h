@@ -18,7 +18,7 @@ struct Instrument {
     InstrumentKind Kind;  // also the item's index in the group
     const char* Caption;  // the group's item: "Sokkia"
     const char* CliWord;  // --instrument sokkia
-    std::unique_ptr<LineReader> (*MakeReader)(char decimalSeparator);
+    std::unique_ptr<LineReader> (*MakeReader)(char decimalSeparator, const ReadChoices& choices);
     // The fields of one line, for a format whose lines are points on their
     // own (no state from line to line); nullptr for the others.
     CutPointFields Fields;
@@ -52,9 +52,10 @@ const Instrument* FindInstrument(InstrumentKind kind);
 const char* InstrumentCaption(InstrumentKind kind);
 
 // A reader of `kind`'s lines in its first state, numbers read and written
-// with `decimalSeparator`; one that gives no points for a value outside the
-// table.
-std::unique_ptr<LineReader> MakeLineReader(InstrumentKind kind, char decimalSeparator);
+// with `decimalSeparator`, what the dump leaves unsaid taken from `choices`;
+// one that gives no points for a value outside the table.
+std::unique_ptr<LineReader> MakeLineReader(InstrumentKind kind, char decimalSeparator,
+                                           const ReadChoices& choices = {});
 
 // The CLI words with their indexes, for help and messages:
 // "sokkia (0), pentax (1), zeiss (2), leica (3) or nikon (4)" when

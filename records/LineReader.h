@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "NumberText.h"
+#include "Observation.h"
 
 // Where a point's coordinates come from: as the line states them, or worked
 // out from observations (a station or a target).
@@ -60,6 +61,15 @@ struct LinePoint {
     // of one point from one set-up must agree.
     std::uint32_t SetUp = 0;
     std::string_view SetUpName;
+    // Read from a part of the dump that failed its check (a block whose
+    // check characters do not match): a point all the same, but marked.
+    bool Doubtful = false;
+};
+
+// What the operator chose for what a dump may leave unsaid: the angle unit of
+// a format that names it only sometimes. Unset: the format's own rule.
+struct ReadChoices {
+    std::optional<AngleUnit> Angle;
 };
 
 // A measured backsight set against the backsight point's known coordinates:
@@ -95,6 +105,10 @@ struct LineOutcome {
     // Angles on this line written DDD.MMSS whose minutes or seconds are 60
     // or more: computed all the same, but the unit is likely wrong.
     std::uint8_t ImpossibleAngles = 0;
+    // A dump framed in checked blocks: the number of the block this line
+    // is (from 1; 0 for none), and whether its check failed.
+    std::uint32_t Block = 0;
+    bool BlockFailed = false;
     // What the reader had to assume to read this line, where the dump does
     // not say ("angles taken as gon: the dump names no unit"); a text that
     // lives as long as the program.

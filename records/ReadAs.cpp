@@ -17,8 +17,8 @@ std::optional<ReadAsHint> FindReadAs(const std::function<bool(std::string& line)
     std::vector<Candidate> candidates;
     for (const Instrument& instrument : Instruments())
         if (instrument.Kind != chosen)
-            candidates.push_back(
-                {instrument.Kind, instrument.LooseLines, instrument.MakeReader(decimalSeparator)});
+            candidates.push_back({instrument.Kind, instrument.LooseLines,
+                                  instrument.MakeReader(decimalSeparator, {})});
     std::string line;
     for (std::size_t n = 0; n < kReadAsLines && nextLine(line); ++n)
         for (Candidate& candidate : candidates)

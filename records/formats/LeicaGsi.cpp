@@ -467,7 +467,7 @@ ObservationLine GsiObservationReader::Read(std::string_view line) {
     return ComputedObservation(station, withoutCoordinates, shot, name, code, true);
 }
 
-std::unique_ptr<LineReader> MakeLeicaReader(char decimalSeparator) {
+std::unique_ptr<LineReader> MakeLeicaReader(char decimalSeparator, const ReadChoices&) {
     return MakeObservingReader<GsiObservationReader>(
         std::make_unique<GsiCoordinateReader>(decimalSeparator), decimalSeparator);
 }

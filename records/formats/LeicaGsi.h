@@ -189,4 +189,4 @@ class GsiObservationReader {
 
 // The instrument table's reader of "Leica": coordinate lines of GSI words,
 // free-form lines, and the observations of GSI lines.
-std::unique_ptr<LineReader> MakeLeicaReader(char decimalSeparator);
+std::unique_ptr<LineReader> MakeLeicaReader(char decimalSeparator, const ReadChoices& choices = {});

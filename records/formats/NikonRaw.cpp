@@ -253,7 +253,7 @@ ObservationLine NikonObservationReader::Read(std::string_view line) {
     return {};
 }
 
-std::unique_ptr<LineReader> MakeNikonRawReader(char decimalSeparator) {
+std::unique_ptr<LineReader> MakeNikonRawReader(char decimalSeparator, const ReadChoices&) {
     return MakeObservingReader<NikonObservationReader>(
         std::make_unique<NikonCoordinateReader>(decimalSeparator), decimalSeparator);
 }

@@ -99,4 +99,5 @@ class NikonObservationReader {
 
 // The instrument table's reader: coordinate records, and the points of the
 // stations' shots beside them.
-std::unique_ptr<LineReader> MakeNikonRawReader(char decimalSeparator);
+std::unique_ptr<LineReader> MakeNikonRawReader(char decimalSeparator,
+                                               const ReadChoices& choices = {});

@@ -20,7 +20,7 @@ std::optional<PointFields> PentaxCsvFields(std::string_view line) {
     return f;
 }
 
-std::unique_ptr<LineReader> MakePentaxCsvReader(char) {
+std::unique_ptr<LineReader> MakePentaxCsvReader(char, const ReadChoices&) {
     return std::make_unique<FixedFieldReader<PentaxCsvFields>>();
 }
 

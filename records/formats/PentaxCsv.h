@@ -14,7 +14,8 @@
 // stays whole, so a line needs four commas to be a point. Nothing trimmed.
 std::optional<PointFields> PentaxCsvFields(std::string_view line);
 
-std::unique_ptr<LineReader> MakePentaxCsvReader(char decimalSeparator);
+std::unique_ptr<LineReader> MakePentaxCsvReader(char decimalSeparator,
+                                                const ReadChoices& choices = {});
 
 // The bytes of the angle list: from the third line on, each line's value
 // (the last 16 characters of columns 9 to the one before the last, trimmed)

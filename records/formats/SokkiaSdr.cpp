@@ -205,7 +205,7 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
     return {};
 }
 
-std::unique_ptr<LineReader> MakeSokkiaSdrReader(char decimalSeparator) {
+std::unique_ptr<LineReader> MakeSokkiaSdrReader(char decimalSeparator, const ReadChoices&) {
     return MakeObservingReader<SdrObservationReader>(std::make_unique<SdrCoordinateReader>(),
                                                      decimalSeparator);
 }

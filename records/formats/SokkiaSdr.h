@@ -124,7 +124,8 @@ class SdrObservationReader {
 
 // The instrument table's reader: coordinate records, and the points of the
 // observations beside them.
-std::unique_ptr<LineReader> MakeSokkiaSdrReader(char decimalSeparator);
+std::unique_ptr<LineReader> MakeSokkiaSdrReader(char decimalSeparator,
+                                                const ReadChoices& choices = {});
 
 // ---- The upload: "08TP" coordinate records.
 

@@ -19,6 +19,6 @@ bool IsZeissR4Record(std::string_view line) {
            TryReadNumber(fields->Z, '.');
 }
 
-std::unique_ptr<LineReader> MakeZeissR4Reader(char) {
+std::unique_ptr<LineReader> MakeZeissR4Reader(char, const ReadChoices&) {
     return std::make_unique<FixedFieldReader<ZeissR4Fields>>();
 }

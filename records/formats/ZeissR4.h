@@ -14,4 +14,5 @@ std::optional<PointFields> ZeissR4Fields(std::string_view line);
 // Whether `line` is an R4 line: it begins with "For R4|", or is a point.
 bool IsZeissR4Record(std::string_view line);
 
-std::unique_ptr<LineReader> MakeZeissR4Reader(char decimalSeparator);
+std::unique_ptr<LineReader> MakeZeissR4Reader(char decimalSeparator,
+                                              const ReadChoices& choices = {});
