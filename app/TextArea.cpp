@@ -266,10 +266,10 @@ class StatefulLine : public QTextBlockUserData {
     bool mayChange = false;  // the line may change the state
     std::uint64_t hash = 0;  // of the line's bytes, where it may
     std::uint64_t key = 0;   // the state key the line was read under
-    LineCount count;         // its reason a view into `reason`
-    // Why the line gave no point; none for the many lines that did (a
+    LineCount count;         // its views into `kept` where it has texts
+    // The texts the count shows; none for the many lines that have none (a
     // pointer keeps every line's record small).
-    std::unique_ptr<const std::string> reason;
+    std::unique_ptr<const KeptLineCount> kept;
 };
 
 std::uint64_t BytesHash(std::string_view bytes) {
@@ -279,8 +279,8 @@ std::uint64_t BytesHash(std::string_view bytes) {
 }
 
 // What `block` gives read by `reader` (in the state before the line), whose
-// key is `key`; takes the reader and the key past the line. The reason's view
-// holds while the block is unchanged.
+// key is `key`; takes the reader and the key past the line. The count's
+// views hold while the block is unchanged.
 LineCount StatefulLineCount(QTextBlock& block, InstrumentKind kind, LineReader& reader,
                             std::uint64_t& key, char decimalSeparator) {
     auto* line = static_cast<StatefulLine*>(block.userData());
@@ -296,12 +296,12 @@ LineCount StatefulLineCount(QTextBlock& block, InstrumentKind kind, LineReader& 
         line->mayChange = bytes && reader.MayChangeState(*bytes);
         line->hash = line->mayChange ? BytesHash(*bytes) : 0;
         line->count = {};
-        line->reason.reset();
+        line->kept.reset();
         if (bytes) {
             line->count = CountLine(reader.Read(*bytes), decimalSeparator);
-            if (!line->count.Outcome.Reason.empty()) {
-                line->reason = std::make_unique<const std::string>(line->count.Outcome.Reason);
-                line->count.Outcome.Reason = *line->reason;
+            if (KeptLineCount::HasTexts(line->count)) {
+                line->kept = std::make_unique<const KeptLineCount>(line->count);
+                line->count = line->kept->Count();
             }
         }
     } else if (line->mayChange) {
@@ -510,7 +510,9 @@ AreaCount CountAreaPoints(QPlainTextEdit& area, InstrumentKind kind, char decima
                 : LineCount{static_cast<std::uint32_t>(LinePoints(block, kind, decimalSeparator)),
                             0,
                             0,
-                            {}};
+                            0,
+                            {},
+                            std::nullopt};
         cache.tally.Add(static_cast<std::size_t>(block.blockNumber()) + 1, count);
         ++cache.blocks;
     }

@@ -309,7 +309,7 @@ void TFTotalLink::UpdateReceivedStatus() {
     }
     m_readAsIndex = hint ? static_cast<int>(hint->Kind) : -1;
     statusLine->setText(CountText(count.lines, QStringLiteral("line")) + QStringLiteral(", ") +
-                        QString::fromLatin1(PointsStatusText(count.tally, kind, hint)));
+                        BytesToAreaText(PointsStatusText(count.tally, kind, hint, separator)));
     statusLine->setToolTip(statusLine->text());
     if (hint)
         readAsButton->setText(

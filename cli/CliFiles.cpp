@@ -89,7 +89,7 @@ void SayPoints(const std::string& inputName, std::string_view inputText, const L
     } else if (!TallyHasNews(tally)) {
         return;
     }
-    std::cerr << PointsStatusText(tally, kind, hint) << "\n";
+    std::cerr << StandardErrorText(PointsStatusText(tally, kind, hint, decimalSeparator)) << "\n";
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "AppendFile.h"
@@ -20,6 +21,13 @@ void UseBinaryStandardStreams();
 // True when standard error is a terminal (a console window on Windows), where
 // a progress line may be redrawn in place.
 bool StandardErrorIsTerminal();
+
+// The status words (8-bit text: names from the dump, the degree sign 0xB0)
+// as standard error should carry them: on POSIX under a UTF-8 locale, each
+// byte through the system's 8-bit code page into UTF-8; on Windows, where
+// standard error is a console, from the ANSI code page into the console's;
+// elsewhere the bytes unchanged.
+std::string StandardErrorText(std::string_view bytes);
 
 // While it lives, Ctrl-C (and SIGTERM, or closing the console window) sets
 // `flag` instead of ending the tool, so that the port is closed and what

@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <filesystem>
 
 #include "CliPlatform.h"
+#include "CodePage.h"
 #include "OutputFile.h"
 
 namespace {
@@ -31,6 +34,15 @@ std::vector<std::string> CommandLineWords(int argc, char** argv) {
 void UseBinaryStandardStreams() {}
 
 bool StandardErrorIsTerminal() { return ::isatty(STDERR_FILENO) != 0; }
+
+std::string StandardErrorText(std::string_view bytes) {
+    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) return std::string(bytes);
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, locale), "UTF-8") == 0;
+    freelocale(locale);
+    if (!utf8) return std::string(bytes);
+    return Utf8OfBytes(bytes, CodePage::Get(SystemCodePage()));
+}
 
 // No SA_RESTART: a waiting poll returns at once and sees the flag.
 InterruptCancels::InterruptCancels(std::atomic<bool>& flag) {

@@ -59,6 +59,25 @@ bool StandardErrorIsTerminal() {
     return SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+std::string StandardErrorText(std::string_view bytes) {
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    const UINT console = GetConsoleOutputCP();
+    if (bytes.empty() || error == INVALID_HANDLE_VALUE || !GetConsoleMode(error, &mode) ||
+        console == GetACP())
+        return std::string(bytes);
+    const int size = static_cast<int>(bytes.size());
+    std::wstring wide(bytes.size(), L'\0');
+    const int made = MultiByteToWideChar(CP_ACP, 0, bytes.data(), size, wide.data(), size);
+    if (made <= 0) return std::string(bytes);
+    const int length =
+        WideCharToMultiByte(console, 0, wide.data(), made, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) return std::string(bytes);
+    std::string text(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(console, 0, wide.data(), made, text.data(), length, nullptr, nullptr);
+    return text;
+}
+
 InterruptCancels::InterruptCancels(std::atomic<bool>& flag) {
     g_interruptFlag = &flag;
     if (g_workEnded == nullptr) g_workEnded = CreateEventW(nullptr, TRUE, FALSE, nullptr);

@@ -42,6 +42,25 @@ const CodePage& CodePage::Get(int number) {
     return Get(1252);
 }
 
+std::string Utf8OfBytes(std::string_view bytes, const CodePage& page) {
+    std::string text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const char16_t c = page.ToCharacter(static_cast<unsigned char>(byte));
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else if (c < 0x800) {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            text += static_cast<char>(0xE0 | (c >> 12));
+            text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
 int CodePageForLanguage(std::string_view language) {
     static const struct {
         int codePage;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 // The characters of one code page by byte. A byte the code page leaves
@@ -39,6 +40,10 @@ class CodePage {
     // The characters of bytes 0x80 to 0xFF, sorted, with their bytes.
     std::array<std::pair<char16_t, unsigned char>, 128> m_high;
 };
+
+// `bytes` as UTF-8, each byte the character `page` gives it (a terminal that
+// takes UTF-8 shows the 8-bit text as the window does).
+std::string Utf8OfBytes(std::string_view bytes, const CodePage& page);
 
 // The code page that goes with a language code ("fa", "ru", ...): 1256 for
 // Persian, Arabic and Urdu, 1251 for the Cyrillic languages and so on; 1252 for

@@ -1,7 +1,9 @@
 // The observation readers over any lines (SDR33, Nikon RAW, GSI): every point they compute has
 // finite values; its coordinate line, read back as "name,X,Y,Z,code," fields, gives the same
-// numbers as written, within half a unit of the third decimal of the computed value; and a reader
-// copied after advancing to any line reads the rest as the reader that read every line.
+// numbers as written, within half a unit of the third decimal of the computed value; a backsight
+// checked has a finite misclosure, by distance or by angle; a station's point has number texts;
+// and a reader copied after advancing to any line reads the rest (its points, backsights and
+// stations' points) as the reader that read every line.
 //
 // The first byte chooses the reader (its value modulo 3: SDR33, Nikon RAW,
 // Leica GSI) and the decimal separator (bit 2: ","), the second the line at
@@ -18,6 +20,7 @@
 #include "InstrumentLine.h"
 #include "LeicaGsi.h"
 #include "NikonRaw.h"
+#include "NumberText.h"
 #include "SokkiaSdr.h"
 #include "TextLines.h"
 
@@ -38,17 +41,66 @@ struct Seen {
     double x, y, z;
     ObservationFault fault;
     bool withoutCoordinates;
+    // The checks and the station's point, which hang on what earlier lines
+    // left behind (known points, the backsight, points already given).
+    std::string backsight;
+    double misclosure;
+    bool stationIsPoint;
+    std::string pointTexts;
 
     bool operator==(const Seen& o) const {
         auto same = [](double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); };
         return kind == o.kind && name == o.name && code == o.code && same(x, o.x) && same(y, o.y) &&
-               same(z, o.z) && fault == o.fault && withoutCoordinates == o.withoutCoordinates;
+               same(z, o.z) && fault == o.fault && withoutCoordinates == o.withoutCoordinates &&
+               backsight == o.backsight && same(misclosure, o.misclosure) &&
+               stationIsPoint == o.stationIsPoint && pointTexts == o.pointTexts;
     }
 };
 
 Seen Keep(const ObservationLine& l) {
-    return {l.kind,  std::string(l.Name),        std::string(l.Code), l.X, l.Y, l.Z,
-            l.Fault, l.StationWithoutCoordinates};
+    Seen seen{l.kind,
+              std::string(l.Name),
+              std::string(l.Code),
+              l.X,
+              l.Y,
+              l.Z,
+              l.Fault,
+              l.StationWithoutCoordinates,
+              "",
+              0,
+              l.StationIsPoint,
+              ""};
+    if (l.Backsight) {
+        seen.backsight =
+            std::string(l.Backsight->Station) + " to " + std::string(l.Backsight->Point);
+        seen.misclosure = l.Backsight->Distance ? *l.Backsight->Distance
+                          : l.Backsight->Angle  ? *l.Backsight->Angle
+                                                : std::nan("");
+    }
+    if (l.StationIsPoint)
+        for (const std::string_view text : l.PointTexts) seen.pointTexts += std::string(text) + "|";
+    return seen;
+}
+
+// A backsight checked is a distance not below zero or an angle within half a
+// circle, never both; a station's point has three number texts.
+void CheckChecks(const ObservationLine& l, char sep, std::string_view input) {
+    if (l.Backsight) {
+        const BacksightCheck& b = *l.Backsight;
+        Check(b.Distance.has_value() != b.Angle.has_value(),
+              "a backsight is checked by distance or by angle", input);
+        if (b.Distance)
+            Check(std::isfinite(*b.Distance) && *b.Distance >= 0,
+                  "a backsight's misclosure is a finite distance", input, fuzz::Show(*b.Distance));
+        if (b.Angle)
+            Check(std::isfinite(*b.Angle) && std::fabs(*b.Angle) <= 3.14159265358979323846 + 1e-12,
+                  "a backsight's angular misclosure is within half a circle", input,
+                  fuzz::Show(*b.Angle));
+    }
+    if (l.StationIsPoint)
+        for (const std::string_view text : l.PointTexts)
+            Check(TryReadNumber(text, sep).has_value(), "a station's point has number texts", input,
+                  fuzz::Escaped(text));
 }
 
 void CheckPoint(const Seen& p, char sep, std::string_view input) {
@@ -87,7 +139,9 @@ void Run(const std::vector<std::string_view>& lines, std::size_t cut, char sep,
     Reader whole(sep);
     std::vector<Seen> expected;
     for (const auto line : lines) {
-        expected.push_back(Keep(whole.Read(line)));
+        const ObservationLine got = whole.Read(line);
+        CheckChecks(got, sep, input);
+        expected.push_back(Keep(got));
         const Seen& seen = expected.back();
         if (seen.kind == ObservationLine::Kind::Point) CheckPoint(seen, sep, input);
         Check(

@@ -56,7 +56,33 @@ MapPoints MakeMapPoints(std::vector<PointRecord> records, std::vector<bool> stat
 MapPoints LoadMapPoints(std::string_view text, InstrumentKind kind, char decimalSeparator) {
     std::vector<bool> stations;
     auto records = ReadPointsAndStations(text, kind, decimalSeparator, stations);
-    return MakeMapPoints(std::move(records), std::move(stations));
+    // A station's own point comes right after the station, where it stands
+    // (read from its text, the station's values from the reader's double).
+    auto near = [](Real a, Real b) {
+        return std::fabs(static_cast<double>(a - b)) <=
+               1e-9 * std::fmax(1.0, std::fabs(static_cast<double>(a)));
+    };
+    std::size_t stationPoints = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const PointRecord* station = kept > 0 && stations[kept - 1] ? &records[kept - 1] : nullptr;
+        if (station != nullptr && !stations[i] && records[i].Name == station->Name &&
+            near(records[i].X, station->X) && near(records[i].Y, station->Y) &&
+            near(records[i].Z, station->Z)) {
+            ++stationPoints;
+            continue;
+        }
+        if (kept != i) {
+            records[kept] = std::move(records[i]);
+            stations[kept] = stations[i];
+        }
+        ++kept;
+    }
+    records.resize(kept);
+    stations.resize(kept);
+    MapPoints points = MakeMapPoints(std::move(records), std::move(stations));
+    points.StationPoints = stationPoints;
+    return points;
 }
 
 std::string NoPointsMessage(InstrumentKind kind) {

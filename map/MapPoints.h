@@ -20,15 +20,18 @@ struct MapPoints {
     // Records[i] is a station observations were made from (a triangle on
     // the map), not a point (a cross). Empty when there are none.
     std::vector<bool> Stations;
+    // Stations that are points of the file too: drawn once, as the station.
+    std::size_t StationPoints = 0;
     MapBounds Bounds;  // meaningless while empty()
 
     bool empty() const { return Records.empty(); }
     std::size_t size() const { return Records.size(); }
-    // The points a file would get: the records that are no station.
+    // The points a file would get: the records that are no station, and the
+    // stations that are points.
     std::size_t PointCount() const {
         std::size_t stations = 0;
         for (const bool station : Stations) stations += station ? 1 : 0;
-        return Records.size() - stations;
+        return Records.size() - stations + StationPoints;
     }
 };
 

@@ -2,17 +2,8 @@
 
 #include <algorithm>
 
+#include "KnownPoints.h"
 #include "NumberField.h"
-
-namespace {
-
-std::uint64_t NameHash(std::string_view name) {
-    std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    return hash;
-}
-
-}  // namespace
 
 void NamedPoints::Add(std::string_view name, std::string_view northing, std::string_view easting,
                       std::string_view height) {
@@ -59,9 +50,9 @@ std::optional<NamedPoints::Coordinates> NamedPoints::Find(std::string_view name)
             field = rest.substr(0, comma);
             rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
         }
-        const NumberField n = ReadNumberField(fields[0], '.');
-        const NumberField e = ReadNumberField(fields[1], '.');
-        const NumberField h = ReadNumberField(fields[2], '.');
+        const NumberField n = ReadNumberField(fields[0], m_separator);
+        const NumberField e = ReadNumberField(fields[1], m_separator);
+        const NumberField h = ReadNumberField(fields[2], m_separator);
         if (!n.IsNumber() || !e.IsNumber() || h.IsBad()) return std::nullopt;
         return Coordinates{n.value, e.value, h.OrZero()};
     }

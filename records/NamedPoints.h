@@ -16,12 +16,15 @@
 // wait for a million numbers read on one thread); finding reads them.
 class NamedPoints {
   public:
+    // Numbers of the texts added are read with `decimalSeparator`.
+    explicit NamedPoints(char decimalSeparator = '.') : m_separator(decimalSeparator) {}
+
     struct Coordinates {
         double Northing = 0, Easting = 0, Height = 0;
     };
     void Add(std::string_view name, std::string_view northing, std::string_view easting,
              std::string_view height);
-    // The last coordinates added under `name`, read with ".": nullopt where
+    // The last coordinates added under `name`: nullopt where
     // there are none, or the northing or easting is not a number (a blank
     // height is 0).
     std::optional<Coordinates> Find(std::string_view name) const;
@@ -39,4 +42,5 @@ class NamedPoints {
     static constexpr std::size_t kChunkBytes = std::size_t(1) << 18;
     // Chunks from the oldest; one that another copy shares is never changed.
     std::vector<std::shared_ptr<Chunk>> m_chunks;
+    char m_separator;
 };

@@ -82,8 +82,12 @@ ObservedPoint ComputeObservedPoint(const StationSetup& station, const Shot& shot
     result.At.Easting = station.Easting + horizontal * std::sin(azimuth);
     result.At.Northing = station.Northing + horizontal * std::cos(azimuth);
     result.At.Height = station.Height + station.InstrumentHeight + vertical - shot.TargetHeight;
-    if (!std::isfinite(result.At.Easting) || !std::isfinite(result.At.Northing) ||
-        !std::isfinite(result.At.Height)) {
+    // Beyond a million kilometres a double no longer holds the millimetres
+    // the files write (a 16-digit distance gives 5.7e15 and a made-up third
+    // decimal): such a point is not one anyone measured.
+    constexpr double kLargest = 1e12;
+    if (!(std::fabs(result.At.Easting) < kLargest) || !(std::fabs(result.At.Northing) < kLargest) ||
+        !(std::fabs(result.At.Height) < kLargest)) {
         result.At = {};
         result.Fault = ObservationFault::OutOfRange;
     }

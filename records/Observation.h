@@ -64,7 +64,7 @@ enum class ObservationFault {
     NoHorizontal,  // the horizontal reading is blank
     NotANumber,    // a field holds something that is not a number
     UnknownUnit,   // a unit code the program does not know
-    OutOfRange,    // a value, or the point computed, is not finite
+    OutOfRange,    // a value, or the point computed, is not finite or too large
     MixedUnits,    // a shot's lengths are partly in metres, partly in feet
 };
 
@@ -85,7 +85,8 @@ struct ObservedPoint {
 //            - target height.
 // No correction for the earth's curvature or refraction: the instruments apply
 // their own. Fault NoDistance for a distance that is not above zero,
-// OutOfRange when an input or the result is not finite.
+// OutOfRange when an input or the result is not finite, or a coordinate of
+// the result is 1e12 or more in size.
 ObservedPoint ComputeObservedPoint(const StationSetup& station, const Shot& shot);
 
 // A measured backsight against the backsight point's known position: with a

@@ -49,6 +49,11 @@ struct ObservationLine {
     std::uint8_t ImpossibleAngles = 0;
     // What the reader assumed to read the line (LineOutcome::Assumption).
     const char* Assumption = nullptr;
+    // A station whose coordinates no coordinate record gave before: it is a
+    // point of the file too, written from these texts (X, Y, Z as the
+    // format's coordinate records give them, with the reader's separator).
+    bool StationIsPoint = false;
+    std::string_view PointTexts[3];
 };
 
 // An observation named `name` that gave no point for `fault`.
@@ -127,6 +132,14 @@ class ObservingReader final : public LineReader {
         point.StationWithoutCoordinates = got.StationWithoutCoordinates;
         point.SetUp = got.SetUp;
         point.SetUpName = got.SetUpName;
+        if (got.StationIsPoint) {
+            LinePoint& given = points.emplace_back();
+            given.Name = got.Name;
+            given.Code = got.Code;
+            given.XText = got.PointTexts[0];
+            given.YText = got.PointTexts[1];
+            given.ZText = got.PointTexts[2];
+        }
         return outcome;
     }
 

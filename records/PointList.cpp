@@ -52,7 +52,7 @@ std::size_t CountPoints(std::string_view text, InstrumentKind kind, char decimal
 
 LineTally TallyPoints(std::string_view text, InstrumentKind kind, char decimalSeparator) {
     const auto reader = MakeLineReader(kind, decimalSeparator);
-    BlockTally tally;
+    BlockTally tally{LineTally{}, 0};  // from the first line
     ForEachPointTallied(text, *reader, tally, [&](const LinePoint& point) {
         Real x, y, z;
         return PointValues(point, decimalSeparator, x, y, z);

@@ -21,11 +21,18 @@ struct ReadAsHint {
     std::size_t Points;  // in the first kReadAsLines lines
 };
 
-// Of every instrument but `chosen`, the one whose reader gives the most
-// points for the first kReadAsLines lines (the first in the table of those
-// that give as many), one that reads loose lines only where no other gives a
-// point; nullopt when none gives a point. `nextLine(line)` sets
-// `line` to the next line and returns false after the last.
+// The instrument the first kReadAsLines lines are of, where `chosen` reads
+// them as none of its own records:
+//   - of the formats with marked records, the one that knows the most lines
+//     as its records (the first in the table of those that know as many);
+//   - only where none knows a line: a format of unmarked lines (Pentax CSV,
+//     the free-form line) whose points are at least four fifths of the lines
+//     that are not blank, are not named by another format's record tags, and
+//     are named mostly apart (points all named "F" are records, not points);
+// nullopt where `chosen` knows a line as its own, or none fits. A dump of
+// observations that gives no point is known by its records all the same.
+// `nextLine(line)` sets `line` to the next line and returns false after the
+// last.
 std::optional<ReadAsHint> FindReadAs(const std::function<bool(std::string& line)>& nextLine,
                                      InstrumentKind chosen, char decimalSeparator);
 // The same over the lines of a text.
@@ -39,6 +46,7 @@ std::string PointCountText(std::size_t points);
 // after it.
 std::string PointsStatusText(std::size_t points, InstrumentKind chosen,
                              const std::optional<ReadAsHint>& hint);
-// The same with what came from observations (PointsStatusText of the tally).
+// The same with what came from observations (PointsStatusText of the tally),
+// lengths written with `decimalSeparator`.
 std::string PointsStatusText(const LineTally& tally, InstrumentKind chosen,
-                             const std::optional<ReadAsHint>& hint);
+                             const std::optional<ReadAsHint>& hint, char decimalSeparator);

@@ -28,7 +28,7 @@ void ForEachPoint(std::string_view lines, LineReader& reader, Fn&& fn) {
 // lines numbered from 1 at the block's first line, and how many lines it has
 // (to number the next block's on from).
 struct BlockTally {
-    LineTally tally;
+    LineTally tally = LineTally::Following();
     std::size_t lines = 0;
 };
 

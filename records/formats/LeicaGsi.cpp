@@ -309,9 +309,21 @@ GsiAngleValue GsiAngle(const GsiWord& w) {
     return out;
 }
 
+// Whether a sexagesimal angle word (unit digit 4, DDDMMSSs) has 60 or more
+// minutes or seconds.
+bool ImpossibleSexagesimalWord(const GsiWord& w) {
+    if (w.info[3] != '4') return false;
+    const NumberField n = GsiInteger(w);
+    if (!n.IsNumber()) return false;
+    const double magnitude = std::fabs(n.value);
+    const double minutes = std::floor(std::fmod(magnitude, 1e5) / 1e3);
+    const double seconds = std::fmod(magnitude, 1e3) / 10;
+    return minutes >= 60 || seconds >= 60;
+}
+
 }  // namespace
 
-bool GsiObservationReader::MayChangeState(std::string_view line) noexcept {
+bool GsiObservationReader::MayChangeState(std::string_view line) const noexcept {
     std::size_t at = 0;
     std::size_t wordSize = 16;
     if (!line.empty() && line[0] == '*') {
@@ -321,6 +333,8 @@ bool GsiObservationReader::MayChangeState(std::string_view line) noexcept {
     for (; at + 1 < line.size(); at += wordSize) {
         const char tens = line[at], units = line[at + 1];
         if ((tens == '4' && units == '1') || (tens == '8' && units >= '4' && units <= '8'))
+            return true;
+        if (tens == '8' && units >= '1' && units <= '3' && !(m_known.Full() && m_knownFeet.Full()))
             return true;
     }
     return false;
@@ -370,22 +384,32 @@ ObservationLine GsiObservationReader::Read(std::string_view line) {
     const std::string_view name = byIndex[11] ? Unpadded(byIndex[11]->data) : std::string_view{};
     const std::string_view code =
         byIndex[71] ? Unpadded(byIndex[71]->data) : std::string_view(m_blockCode);
-    if (byIndex[81] || byIndex[82] || byIndex[83]) return {};
+    if (byIndex[81] || byIndex[82] || byIndex[83]) {
+        // A coordinate line: its point, for what later lines check against it.
+        if (byIndex[11] && byIndex[81] && byIndex[82]) {
+            const GsiLengthValue e = GsiLength(*byIndex[81]);
+            const GsiLengthValue n = GsiLength(*byIndex[82]);
+            const GsiLengthValue h =
+                byIndex[83] ? GsiLength(*byIndex[83])
+                            : GsiLengthValue{{NumberField::State::Number, 0}, e.Feet, true};
+            if (e.UnitKnown && n.UnitKnown && h.UnitKnown && e.Value.IsNumber() &&
+                n.Value.IsNumber() && h.Value.IsNumber() && e.Feet == n.Feet && n.Feet == h.Feet)
+                (e.Feet ? m_knownFeet : m_known)
+                    .Add(name, Position{n.Value.value, e.Value.value, h.Value.value});
+        }
+        return {};
+    }
 
     const bool withoutCoordinates = !m_easting && !m_northing;
     const bool observation =
         byIndex[21] || byIndex[22] || byIndex[31] || byIndex[32] || byIndex[33];
+    if (byIndex[84] || byIndex[85]) {
+        ++m_setUp;
+        m_stationName = observation ? std::string_view{} : name;
+    }
     if (!observation) {
         if (!byIndex[84] && !byIndex[85]) return {};
-        ObservationLine out;
-        out.kind = ObservationLine::Kind::Station;
-        out.Name = name;
-        out.Code = code;
-        out.X = m_easting ? m_easting->Value : 0;
-        out.Y = m_northing ? m_northing->Value : 0;
-        out.Z = m_height ? m_height->Value : 0;
-        out.StationWithoutCoordinates = withoutCoordinates;
-        return out;
+        return Station(name, code, byIndex);
     }
 
     // Every length the point depends on must be a number, in one unit.
@@ -429,6 +453,9 @@ ObservationLine GsiObservationReader::Read(std::string_view line) {
     };
     const auto hz = angleWord(byIndex[21]);
     const auto zenith = angleWord(byIndex[22]);
+    std::uint8_t impossible = 0;
+    for (const int index : {21, 22})
+        if (byIndex[index] && ImpossibleSexagesimalWord(*byIndex[index])) ++impossible;
     const auto slope = lengthWord(byIndex[31]);
     const auto horizontal = lengthWord(byIndex[32]);
     const auto difference = lengthWord(byIndex[33]);
@@ -464,7 +491,55 @@ ObservationLine GsiObservationReader::Read(std::string_view line) {
     station.Northing = m_northing ? m_northing->Value : 0;
     station.Height = m_height ? m_height->Value : 0;
     station.InstrumentHeight = m_instrumentHeight ? m_instrumentHeight->Value : 0;
-    return ComputedObservation(station, withoutCoordinates, shot, name, code, true);
+    ObservationLine out = ComputedObservation(station, withoutCoordinates, shot, name, code, true);
+    out.SetUp = m_setUp;
+    out.SetUpName = m_stationName;
+    out.ImpossibleAngles = impossible;
+    if (!withoutCoordinates && !name.empty()) {
+        // A shot to a point the dump gave coordinates of checks them.
+        const KnownPoints& known = feet.value_or(false) ? m_knownFeet : m_known;
+        if (const auto at = known.Find(name)) {
+            const Misclosure m = BacksightMisclosure(station, shot, *at);
+            if (m.Distance || m.Angle)
+                out.Backsight = BacksightCheck{m_stationName, name, m.Distance, m.Angle};
+        }
+    }
+    return out;
+}
+
+ObservationLine GsiObservationReader::Station(std::string_view name, std::string_view code,
+                                              const GsiWord* const* words) {
+    ObservationLine out;
+    out.kind = ObservationLine::Kind::Station;
+    out.Name = name;
+    out.Code = code;
+    out.X = m_easting ? m_easting->Value : 0;
+    out.Y = m_northing ? m_northing->Value : 0;
+    out.Z = m_height ? m_height->Value : 0;
+    out.StationWithoutCoordinates = !m_easting && !m_northing;
+    if (name.empty() || !m_easting || !m_northing || !m_height) return out;
+    const bool feet = m_easting->Feet;
+    if (m_easting->Fault != ObservationFault::None || m_northing->Fault != ObservationFault::None ||
+        m_height->Fault != ObservationFault::None || m_northing->Feet != feet ||
+        m_height->Feet != feet)
+        return out;
+    KnownPoints& known = feet ? m_knownFeet : m_known;
+    // The station's point, written from the exact decimals of its words where
+    // this line gives them all.
+    if (words[84] && words[85] && words[86] && !known.Has(name) && !m_stationPoints.Has(name)) {
+        const int indices[3] = {84, 85, 86};
+        bool texts = true;
+        for (int i = 0; i < 3; ++i)
+            texts = texts && CoordinateText(*words[indices[i]], m_separator, m_stationTexts[i]) ==
+                                 GsiFault::Kind::None;
+        if (texts) {
+            out.StationIsPoint = true;
+            for (int i = 0; i < 3; ++i) out.PointTexts[i] = m_stationTexts[i];
+            m_stationPoints.Add(name, {});
+        }
+    }
+    known.Add(name, Position{m_northing->Value, m_easting->Value, m_height->Value});
+    return out;
 }
 
 std::unique_ptr<LineReader> MakeLeicaReader(char decimalSeparator, const ReadChoices&) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "KnownPoints.h"
 #include "LineReader.h"
 #include "ObservingReader.h"
 
@@ -164,13 +165,19 @@ std::optional<GsiLengthUnit> GsiLengthUnitOf(char digit);
 // difference 33) is an observation, named by word 11, coded by word 71 or a
 // the last code block (41) before it. A line with coordinate words 81-83 is a
 // coordinate record, not an observation. Before any station words the
-// station stands at 0, 0, 0. X is the easting, Y the northing.
+// station stands at 0, 0, 0. X is the easting, Y the northing. A station
+// line (station words without an observation) named by word 11 is a point of
+// the file the first time its name comes, unless a coordinate line of that
+// name came before; an observation of a point whose coordinates the dump
+// gave before (a coordinate line or a station line) is checked against them
+// as a backsight.
 class GsiObservationReader {
   public:
-    explicit GsiObservationReader(char decimalSeparator = '.') { (void)decimalSeparator; }
+    explicit GsiObservationReader(char decimalSeparator = '.') : m_separator(decimalSeparator) {}
     // Whether `line` may hold a code block or station, instrument or target
-    // words (41, 84-88): a look at each word's index only.
-    static bool MayChangeState(std::string_view line) noexcept;
+    // words (41, 84-88), or coordinates a later line may look up (81-83): a
+    // look at each word's index only.
+    bool MayChangeState(std::string_view line) const noexcept;
     void Advance(std::string_view line);
     ObservationLine Read(std::string_view line);
 
@@ -181,10 +188,20 @@ class GsiObservationReader {
         bool Feet = false;
         ObservationFault Fault = ObservationFault::None;
     };
+    ObservationLine Station(std::string_view name, std::string_view code,
+                            const GsiWord* const* words);
+
+    char m_separator;
     std::optional<Length> m_easting, m_northing, m_height;
     std::optional<Length> m_instrumentHeight, m_targetHeight;
     // The code of the code block read last, for the measurement after it.
     std::string m_blockCode;
+    std::uint32_t m_setUp = 0;
+    std::string m_stationName;
+    // Points the dump gave coordinates of, by name: in metres and in feet.
+    KnownPoints m_known, m_knownFeet;
+    KnownPoints m_stationPoints;  // stations given as points
+    std::string m_stationTexts[3];
 };
 
 // The instrument table's reader of "Leica": coordinate lines of GSI words,

@@ -51,6 +51,9 @@ bool IsNikonSetUp(std::string_view line) {
     return IsNikonCoordinateType(type) || type == "ST" || type == "CO";
 }
 
+// The order of the coordinates a "CO" comment names; nullopt for none.
+std::optional<std::optional<bool>> CoordOrderOf(std::string_view line);
+
 class NikonCoordinateReader final : public LineReader {
   public:
     explicit NikonCoordinateReader(char decimalSeparator) : m_separator(decimalSeparator) {}
@@ -58,10 +61,21 @@ class NikonCoordinateReader final : public LineReader {
     std::unique_ptr<LineReader> Clone() const override {
         return std::make_unique<NikonCoordinateReader>(*this);
     }
+    bool CarriesState() const override { return true; }
+    bool MayChangeState(std::string_view line) const noexcept override {
+        return line.substr(0, 3) == "CO,";
+    }
+    void Advance(std::string_view line) override {
+        if (const auto order = CoordOrderOf(line)) m_eastingFirst = *order;
+    }
 
     LineOutcome ReadInto(std::string_view line, std::vector<LinePoint>& points) override {
+        if (MayChangeState(line)) {
+            Advance(line);
+            return {};
+        }
         if (!IsNikonCoordinateType(NikonType(line))) return {};
-        // type, point, id, northing, easting, elevation; the rest is the code,
+        // type, point, id, first, second, elevation; the rest is the code,
         // which may be missing with its comma.
         std::string_view fields[6];
         std::string_view rest = line;
@@ -76,13 +90,18 @@ class NikonCoordinateReader final : public LineReader {
             fields[i] = rest.substr(0, comma);
             rest = rest.substr(comma + 1);
         }
+        const bool eastingFirst = m_eastingFirst.value_or(false);
         LinePoint& point = points.emplace_back();
         point.Name = Trimmed(fields[1]);
         point.Code = Trimmed(rest);
-        point.XText = Number(fields[4], 0);
-        point.YText = Number(fields[3], 1);
+        point.XText = Number(fields[eastingFirst ? 3 : 4], 0);
+        point.YText = Number(fields[eastingFirst ? 4 : 3], 1);
         point.ZText = Number(fields[5], 2);
-        return {};
+        LineOutcome outcome;
+        if (!m_eastingFirst)
+            outcome.Assumption =
+                "coordinates taken as northing, easting: the Coord Order comment is not understood";
+        return outcome;
     }
 
   private:
@@ -103,8 +122,27 @@ class NikonCoordinateReader final : public LineReader {
     }
 
     char m_separator;
+    std::optional<bool> m_eastingFirst = false;
     std::string m_numbers[3];
 };
+
+std::optional<std::optional<bool>> CoordOrderOf(std::string_view line) {
+    if (line.substr(0, 3) != "CO,") return std::nullopt;
+    const NikonRecord record = ReadNikonRecord(line, '.');
+    if (const auto* order = std::get_if<NikonCoordOrder>(&record)) return order->EastingFirst;
+    return std::nullopt;
+}
+
+// Of the angles of a record written DDD.MMSS, how many have 60 or more
+// minutes or seconds.
+std::uint8_t ImpossibleAngles(std::optional<AngleUnit> unit,
+                              std::initializer_list<const NumberField*> angles) {
+    if (unit != AngleUnit::DegreesSexagesimal) return 0;
+    std::uint8_t count = 0;
+    for (const NumberField* angle : angles)
+        if (angle->IsNumber() && IsImpossibleSexagesimal(angle->value)) ++count;
+    return count;
+}
 
 }  // namespace
 
@@ -119,7 +157,7 @@ bool IsNikonRecord(std::string_view line) {
 }
 
 bool IsNikonCoordinateType(std::string_view type) {
-    return type == "UP" || type == "MP" || type == "CC" || type == "RE";
+    return type == "UP" || type == "MP" || type == "MC" || type == "CC" || type == "RE";
 }
 
 NikonRecord ReadNikonRecord(std::string_view line, char decimalSeparator) {
@@ -136,7 +174,7 @@ NikonRecord ReadNikonRecord(std::string_view line, char decimalSeparator) {
         station.BacksightReading = ReadNumberField(fields.Next(), decimalSeparator);
         return station;
     }
-    if (type == "SS" || type == "CP") {
+    if (type == "SS" || type == "CP" || type == "F1" || type == "F2") {
         NikonShot shot;
         shot.Name = Trimmed(fields.Next());
         if (type == "CP") fields.Next();  // point id
@@ -144,8 +182,9 @@ NikonRecord ReadNikonRecord(std::string_view line, char decimalSeparator) {
         shot.SlopeDistance = ReadNumberField(fields.Next(), decimalSeparator);
         shot.Horizontal = ReadNumberField(fields.Next(), decimalSeparator);
         shot.Zenith = ReadNumberField(fields.Next(), decimalSeparator);
+        shot.Backsight = type[0] == 'F';
         fields.Next();  // time
-        shot.Code = Trimmed(fields.Rest());
+        if (!shot.Backsight) shot.Code = Trimmed(fields.Rest());
         return shot;
     }
     if (type == "CO") {
@@ -154,12 +193,19 @@ NikonRecord ReadNikonRecord(std::string_view line, char decimalSeparator) {
         if (text.substr(0, kAngleUnits.size()) == kAngleUnits) {
             return NikonAngleUnits{NikonAngleUnit(Trimmed(text.substr(kAngleUnits.size())))};
         }
-        constexpr std::string_view kZeroVa = "Zero VA:";
-        if (text.substr(0, kZeroVa.size()) == kZeroVa) {
-            const std::string_view zero = Trimmed(text.substr(kZeroVa.size()));
+        for (const std::string_view zeroVa : {"Zero VA:", "VA:"}) {
+            if (text.substr(0, zeroVa.size()) != zeroVa) continue;
+            const std::string_view zero = Trimmed(text.substr(zeroVa.size()));
             if (zero == "Zenith") return NikonVerticalZero{false};
             if (zero == "Horizon" || zero == "Compass") return NikonVerticalZero{true};
             return NikonVerticalZero{std::nullopt};
+        }
+        constexpr std::string_view kCoordOrder = "Coord Order:";
+        if (text.substr(0, kCoordOrder.size()) == kCoordOrder) {
+            const std::string_view order = Trimmed(text.substr(kCoordOrder.size()));
+            if (order == "NEZ") return NikonCoordOrder{false};
+            if (order == "ENZ") return NikonCoordOrder{true};
+            return NikonCoordOrder{std::nullopt};
         }
     }
     return {};
@@ -181,7 +227,7 @@ void NikonObservationReader::WillReadOnly(std::string_view block) {
 ObservationLine NikonObservationReader::Read(std::string_view line) {
     if (IsNikonCoordinateType(NikonType(line))) {
         if (!m_keepNames) return {};
-        // The fields after the type: point, id, northing, easting, elevation.
+        // The fields after the type: point, id, first, second, elevation.
         std::string_view fields[5];
         std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view{};
         for (auto& field : fields) {
@@ -189,7 +235,9 @@ ObservationLine NikonObservationReader::Read(std::string_view line) {
             field = rest.substr(0, comma);
             rest = comma == std::string_view::npos ? std::string_view{} : rest.substr(comma + 1);
         }
-        m_points.Add(Trimmed(fields[0]), fields[2], fields[3], fields[4]);
+        const bool eastingFirst = m_eastingFirst.value_or(false);
+        m_points.Add(Trimmed(fields[0]), fields[eastingFirst ? 3 : 2], fields[eastingFirst ? 2 : 3],
+                     fields[4]);
         return {};
     }
     const NikonRecord record = ReadNikonRecord(line, m_separator);
@@ -201,56 +249,96 @@ ObservationLine NikonObservationReader::Read(std::string_view line) {
         m_verticalFromHorizon = zero->FromHorizon;
         return {};
     }
-    if (const auto* station = std::get_if<NikonStation>(&record)) {
-        m_haveStation = true;
-        m_station = StationSetup{};
-        m_stationFault = ObservationFault::None;
-        if (station->InstrumentHeight.IsBad() || station->BacksightAzimuth.IsBad() ||
-            station->BacksightReading.IsBad()) {
-            m_stationFault = ObservationFault::NotANumber;
-            return {};
-        }
-        const auto at = m_points.Find(station->Name);
-        m_stationWithoutCoordinates = !at;
-        if (at) {
-            m_station.Northing = at->Northing;
-            m_station.Easting = at->Easting;
-            m_station.Height = at->Height;
-        }
-        m_station.InstrumentHeight = station->InstrumentHeight.OrZero();
-        if (station->BacksightAzimuth.IsNumber() || station->BacksightReading.IsNumber()) {
-            if (!m_angle) {
-                m_stationFault = ObservationFault::UnknownUnit;
-            } else {
-                m_station.Orient =
-                    Orientation{AngleToRadians(station->BacksightAzimuth.OrZero(), *m_angle),
-                                AngleToRadians(station->BacksightReading.OrZero(), *m_angle)};
-            }
-        }
-        return StationObservation(station->Name, {}, m_station, m_stationWithoutCoordinates, true);
+    if (const auto* order = std::get_if<NikonCoordOrder>(&record)) {
+        m_eastingFirst = order->EastingFirst;
+        return {};
     }
-    if (const auto* shot = std::get_if<NikonShot>(&record)) {
-        if (!m_haveStation)
-            return FailedObservation(shot->Name, shot->Code, ObservationFault::NoStation);
-        if (m_stationFault != ObservationFault::None) {
-            return FailedObservation(shot->Name, shot->Code, m_stationFault);
-        }
-        const ObservationFault fault =
-            ShotFieldFault(shot->SlopeDistance, shot->Zenith, shot->Horizontal, shot->TargetHeight);
-        if (fault != ObservationFault::None)
-            return FailedObservation(shot->Name, shot->Code, fault);
-        if (!m_angle || !m_verticalFromHorizon)
-            return FailedObservation(shot->Name, shot->Code, ObservationFault::UnknownUnit);
-        Shot s;
-        s.HorizontalReading = AngleToRadians(shot->Horizontal.value, *m_angle);
-        s.Zenith = AngleToRadians(shot->Zenith.value, *m_angle);
-        if (*m_verticalFromHorizon) s.Zenith = std::numbers::pi / 2 - s.Zenith;
-        s.Distance = shot->SlopeDistance.value;
-        s.TargetHeight = shot->TargetHeight.OrZero();
-        return ComputedObservation(m_station, m_stationWithoutCoordinates, s, shot->Name,
-                                   shot->Code, true);
-    }
+    if (const auto* station = std::get_if<NikonStation>(&record)) return TakeStation(*station);
+    if (const auto* shot = std::get_if<NikonShot>(&record)) return Observe(*shot);
     return {};
+}
+
+ObservationLine NikonObservationReader::TakeStation(const NikonStation& station) {
+    m_haveStation = true;
+    ++m_setUp;
+    m_stationName = station.Name;
+    m_backsightName = station.Backsight;
+    m_backsightAt.reset();
+    m_station = StationSetup{};
+    m_stationFault = ObservationFault::None;
+    if (station.InstrumentHeight.IsBad() || station.BacksightAzimuth.IsBad() ||
+        station.BacksightReading.IsBad()) {
+        m_stationFault = ObservationFault::NotANumber;
+        return {};
+    }
+    const auto at = m_points.Find(station.Name);
+    m_stationWithoutCoordinates = !at;
+    if (at) {
+        m_station.Northing = at->Northing;
+        m_station.Easting = at->Easting;
+        m_station.Height = at->Height;
+    }
+    if (const auto backsight = m_points.Find(m_backsightName);
+        backsight && !m_backsightName.empty())
+        m_backsightAt = Position{backsight->Northing, backsight->Easting, backsight->Height};
+    m_station.InstrumentHeight = station.InstrumentHeight.OrZero();
+    if (station.BacksightAzimuth.IsNumber() || station.BacksightReading.IsNumber()) {
+        if (!m_angle) {
+            m_stationFault = ObservationFault::UnknownUnit;
+        } else {
+            m_station.Orient =
+                Orientation{AngleToRadians(station.BacksightAzimuth.OrZero(), *m_angle),
+                            AngleToRadians(station.BacksightReading.OrZero(), *m_angle)};
+        }
+    }
+    ObservationLine out =
+        StationObservation(station.Name, {}, m_station, m_stationWithoutCoordinates, true);
+    out.ImpossibleAngles =
+        ImpossibleAngles(m_angle, {&station.BacksightAzimuth, &station.BacksightReading});
+    return out;
+}
+
+ObservationLine NikonObservationReader::Observe(const NikonShot& shot) {
+    if (m_stationFault != ObservationFault::None)
+        return FailedObservation(shot.Name, shot.Code, m_stationFault);
+    const std::uint8_t impossible = ImpossibleAngles(m_angle, {&shot.Horizontal, &shot.Zenith});
+    if (shot.Backsight) {
+        // The backsight shot orients nothing more (the station record did) and
+        // gives no point: it checks the backsight point's coordinates.
+        ObservationLine out;
+        out.ImpossibleAngles = impossible;
+        if (!m_haveStation || m_stationWithoutCoordinates || !m_backsightAt || !m_angle ||
+            !m_verticalFromHorizon || shot.Name != m_backsightName || !shot.Horizontal.IsNumber())
+            return out;
+        Shot s;
+        s.HorizontalReading = AngleToRadians(shot.Horizontal.value, *m_angle);
+        if (shot.SlopeDistance.IsNumber() && shot.Zenith.IsNumber()) {
+            s.Zenith = AngleToRadians(shot.Zenith.value, *m_angle);
+            if (*m_verticalFromHorizon) s.Zenith = std::numbers::pi / 2 - s.Zenith;
+            s.Distance = shot.SlopeDistance.value;
+        }
+        const Misclosure m = BacksightMisclosure(m_station, s, *m_backsightAt);
+        if (m.Distance || m.Angle)
+            out.Backsight = BacksightCheck{m_stationName, m_backsightName, m.Distance, m.Angle};
+        return out;
+    }
+    const ObservationFault fault =
+        ShotFieldFault(shot.SlopeDistance, shot.Zenith, shot.Horizontal, shot.TargetHeight);
+    if (fault != ObservationFault::None) return FailedObservation(shot.Name, shot.Code, fault);
+    if (!m_angle || !m_verticalFromHorizon)
+        return FailedObservation(shot.Name, shot.Code, ObservationFault::UnknownUnit);
+    Shot s;
+    s.HorizontalReading = AngleToRadians(shot.Horizontal.value, *m_angle);
+    s.Zenith = AngleToRadians(shot.Zenith.value, *m_angle);
+    if (*m_verticalFromHorizon) s.Zenith = std::numbers::pi / 2 - s.Zenith;
+    s.Distance = shot.SlopeDistance.value;
+    s.TargetHeight = shot.TargetHeight.OrZero();
+    ObservationLine out =
+        ComputedObservation(m_station, m_stationWithoutCoordinates, s, shot.Name, shot.Code, true);
+    out.SetUp = m_setUp;
+    out.SetUpName = m_stationName;
+    out.ImpossibleAngles = impossible;
+    return out;
 }
 
 std::unique_ptr<LineReader> MakeNikonRawReader(char decimalSeparator, const ReadChoices&) {

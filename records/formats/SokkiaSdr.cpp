@@ -42,7 +42,7 @@ bool IsSetUp(std::string_view line) {
 std::optional<AngleUnit> HeaderAngleUnit(char digit) {
     switch (digit) {
         case '1':
-            return AngleUnit::DegreesSexagesimal;
+            return AngleUnit::DegreesDecimal;
         case '2':
             return AngleUnit::Gon;
         case '4':
@@ -128,9 +128,10 @@ SdrRecord ReadSdrRecord(std::string_view line, char decimalSeparator) {
 }
 
 bool SdrObservationReader::MayChangeState(std::string_view line) const noexcept {
-    // A coordinate record counts only once a station stands (its point is then
-    // not computed again), so a dump of coordinates alone is never walked.
-    return IsSetUp(line) && (m_haveStation || !IsCoordinateRecord(line));
+    // A coordinate record counts while the table of known points takes names,
+    // or once a station stands (its point is then not computed again), so
+    // most of a dump of coordinates alone is never walked.
+    return IsSetUp(line) && (!IsCoordinateRecord(line) || m_haveStation || !m_known.Full());
 }
 
 void SdrObservationReader::Advance(std::string_view line) {
@@ -140,11 +141,23 @@ void SdrObservationReader::Advance(std::string_view line) {
 ObservationLine SdrObservationReader::Read(std::string_view line) {
     if (line.size() < 4 || line[0] != '0') return {};
     if (IsCoordinateRecord(line)) {
-        if (m_haveStation) m_givenSinceStation.Add(Trimmed(Field(line, 5)), {}, {}, {});
+        const std::string_view name = Trimmed(Field(line, 5));
+        if (m_haveStation) m_givenSinceStation.Add(name, {}, {}, {});
+        if (!m_known.Full()) {
+            const NumberField first = NumberAt(line, 21, m_separator);
+            const NumberField second = NumberAt(line, 37, m_separator);
+            const NumberField height = NumberAt(line, 53, m_separator);
+            if (first.IsNumber() && second.IsNumber() && !height.IsBad()) {
+                m_known.Add(name, m_eastingFirst
+                                      ? Position{second.value, first.value, height.OrZero()}
+                                      : Position{first.value, second.value, height.OrZero()});
+            }
+        }
         return {};
     }
     const SdrRecord record = ReadSdrRecord(line, m_separator);
     if (const auto* header = std::get_if<SdrHeader>(&record)) {
+        m_header = true;
         m_angle = header->Angle;
         m_eastingFirst = header->EastingFirst;
         return {};
@@ -155,6 +168,9 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
     }
     if (const auto* station = std::get_if<SdrStation>(&record)) {
         m_haveStation = true;
+        ++m_setUp;
+        m_stationName = station->Name;
+        m_backsight.clear();
         m_givenSinceStation = NamedPoints{};
         m_stationFault = station->First.IsBad() || station->Second.IsBad() ||
                          station->Elevation.IsBad() || station->InstrumentHeight.IsBad();
@@ -165,14 +181,28 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
                                  station->Elevation.OrZero(), station->InstrumentHeight.OrZero(),
                                  std::nullopt};
         if (m_stationFault) return {};
-        return StationObservation(station->Name, station->Code, m_station,
-                                  m_stationWithoutCoordinates, m_eastingFirst);
+        ObservationLine out = StationObservation(station->Name, station->Code, m_station,
+                                                 m_stationWithoutCoordinates, m_eastingFirst);
+        const bool coordinates = station->First.IsNumber() && station->Second.IsNumber() &&
+                                 station->Elevation.IsNumber();
+        if (coordinates && !m_known.Has(station->Name) && !m_stationPoints.Has(station->Name)) {
+            out.StationIsPoint = true;
+            out.PointTexts[0] = Trimmed(Field(line, 21));
+            out.PointTexts[1] = Trimmed(Field(line, 37));
+            out.PointTexts[2] = Trimmed(Field(line, 53));
+            m_stationPoints.Add(station->Name, {});
+        }
+        if (coordinates)
+            m_known.Add(station->Name,
+                        Position{m_station.Northing, m_station.Easting, m_station.Height});
+        return out;
     }
     if (const auto* target = std::get_if<SdrTargetHeight>(&record)) {
         m_targetHeight = target->Height.OrZero();
         return {};
     }
     if (const auto* backsight = std::get_if<SdrBacksight>(&record)) {
+        m_backsight = backsight->Backsight;
         if (m_angle && backsight->Azimuth.IsNumber() && backsight->Reading.IsNumber()) {
             m_station.Orient = Orientation{AngleToRadians(backsight->Azimuth.value, *m_angle),
                                            AngleToRadians(backsight->Reading.value, *m_angle)};
@@ -181,28 +211,48 @@ ObservationLine SdrObservationReader::Read(std::string_view line) {
         }
         return {};
     }
-    if (const auto* obs = std::get_if<SdrObservation>(&record)) {
-        if (!m_haveStation)
-            return FailedObservation(obs->To, obs->Code, ObservationFault::NoStation);
-        if (m_givenSinceStation.Has(obs->To)) return {};
-        if (m_stationFault)
-            return FailedObservation(obs->To, obs->Code, ObservationFault::NotANumber);
-        const NumberField target{NumberField::State::Number, m_targetHeight};
-        const ObservationFault fault =
-            ShotFieldFault(obs->SlopeDistance, obs->Zenith, obs->Horizontal, target);
-        if (fault != ObservationFault::None) return FailedObservation(obs->To, obs->Code, fault);
-        if (!m_angle || !m_verticalFromHorizon)
-            return FailedObservation(obs->To, obs->Code, ObservationFault::UnknownUnit);
-        Shot shot;
-        shot.HorizontalReading = AngleToRadians(obs->Horizontal.value, *m_angle);
-        shot.Zenith = AngleToRadians(obs->Zenith.value, *m_angle);
-        if (*m_verticalFromHorizon) shot.Zenith = std::numbers::pi / 2 - shot.Zenith;
-        shot.Distance = obs->SlopeDistance.value;
-        shot.TargetHeight = m_targetHeight;
-        return ComputedObservation(m_station, m_stationWithoutCoordinates, shot, obs->To, obs->Code,
-                                   m_eastingFirst);
-    }
+    if (const auto* obs = std::get_if<SdrObservation>(&record)) return Observe(*obs);
     return {};
+}
+
+ObservationLine SdrObservationReader::Observe(const SdrObservation& obs) {
+    if (m_haveStation && m_givenSinceStation.Has(obs.To)) return {};
+    if (m_stationFault) return FailedObservation(obs.To, obs.Code, ObservationFault::NotANumber);
+    const NumberField target{NumberField::State::Number, m_targetHeight};
+    const bool backsight = m_haveStation && !m_backsight.empty() && obs.To == m_backsight;
+    // A backsight sighted by angle only orients; it has no point of its own.
+    const bool angleOnly = backsight && obs.SlopeDistance.IsBlank();
+    const ObservationFault fault =
+        angleOnly ? (obs.Horizontal.IsBad()     ? ObservationFault::NotANumber
+                     : obs.Horizontal.IsBlank() ? ObservationFault::NoHorizontal
+                                                : ObservationFault::None)
+                  : ShotFieldFault(obs.SlopeDistance, obs.Zenith, obs.Horizontal, target);
+    if (fault != ObservationFault::None) return FailedObservation(obs.To, obs.Code, fault);
+    if (!m_angle || !m_verticalFromHorizon)
+        return FailedObservation(obs.To, obs.Code, ObservationFault::UnknownUnit);
+    Shot shot;
+    shot.HorizontalReading = AngleToRadians(obs.Horizontal.value, *m_angle);
+    shot.Zenith = AngleToRadians(obs.Zenith.value, *m_angle);
+    if (*m_verticalFromHorizon) shot.Zenith = std::numbers::pi / 2 - shot.Zenith;
+    shot.Distance = obs.SlopeDistance.value;
+    shot.TargetHeight = m_targetHeight;
+    ObservationLine out;
+    if (!angleOnly) {
+        out = ComputedObservation(m_station, m_stationWithoutCoordinates, shot, obs.To, obs.Code,
+                                  m_eastingFirst);
+        out.SetUp = m_setUp;
+        out.SetUpName = m_stationName;
+    }
+    if (backsight && !m_stationWithoutCoordinates) {
+        if (const auto known = m_known.Find(m_backsight)) {
+            if (angleOnly) shot.Distance = 0;
+            const Misclosure m = BacksightMisclosure(m_station, shot, *known);
+            if (m.Distance || m.Angle)
+                out.Backsight = BacksightCheck{m_stationName, m_backsight, m.Distance, m.Angle};
+        }
+    }
+    if (!m_header) out.Assumption = "angles taken as decimal degrees: the dump has no 00NM header";
+    return out;
 }
 
 std::unique_ptr<LineReader> MakeSokkiaSdrReader(char decimalSeparator, const ReadChoices&) {

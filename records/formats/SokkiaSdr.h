@@ -6,6 +6,7 @@
 // instrument "01", station "02", target height "03", backsight "07"), the
 // observations "09..", and the "08TP" records the upload writes.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include <variant>
 
 #include "FixedFieldReader.h"
+#include "KnownPoints.h"
 #include "NamedPoints.h"
 #include "NumberField.h"
 #include "Observation.h"
@@ -38,7 +40,8 @@ bool IsSdrRecord(std::string_view line);
 // "00NM" header: column 41 the angle unit (1 degrees, 2 gon, 4 mil), column
 // 42 the distance unit (1 metre, 2 feet), column 45 the coordinate order
 // (1 northing first, 2 easting first). Angle is nullopt for a digit the
-// program does not know; degrees are taken as DDD.MMSS.
+// program does not know; degrees are decimal degrees ("210.14861111"), as
+// instruments write them.
 struct SdrHeader {
     std::optional<AngleUnit> Angle;
     bool EastingFirst = false;
@@ -89,17 +92,23 @@ using SdrRecord = std::variant<std::monostate, SdrHeader, SdrInstrument, SdrStat
 // "08..", notes, blank lines). The views point into `line`.
 SdrRecord ReadSdrRecord(std::string_view line, char decimalSeparator);
 
-// The set-ups and observations of a dump. Computed points are written in the
-// header's coordinate order, as the dump's "08" records. An observation of a
-// point that a coordinate record ("08") has given since the station record
-// is not computed again: instruments set to record both write the point
-// once as coordinates, and the file gets it once.
+// The set-ups and observations of a dump. Angles in degrees are decimal
+// degrees. Computed points are written in the header's coordinate order, as
+// the dump's "08" records. An observation of a point that a coordinate record
+// ("08") has given since the station record is not computed again:
+// instruments set to record both write the point once as coordinates, and
+// the file gets it once. Observations before any station are computed from a
+// station at 0, 0, 0 with the readings as azimuths. A station with
+// coordinates is a point of the file too, the first time its name comes,
+// unless a coordinate record of that name came before. The observation from
+// a station to the point its "07" record names as the backsight is checked
+// against the coordinates the dump gave that point.
 class SdrObservationReader {
   public:
     explicit SdrObservationReader(char decimalSeparator) : m_separator(decimalSeparator) {}
     // Whether `line` may be a set-up record (header, station, target height,
-    // backsight) or, once a station stands, a coordinate record: the lines
-    // Advance takes.
+    // backsight) or a coordinate record that a later line may look up: the
+    // lines Advance takes.
     bool MayChangeState(std::string_view line) const noexcept;
     // Takes a set-up record into the reader; any other line costs a look at
     // its first characters.
@@ -108,18 +117,26 @@ class SdrObservationReader {
     ObservationLine Read(std::string_view line);
 
   private:
+    ObservationLine Observe(const SdrObservation& obs);
+
     char m_separator;
-    std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
+    std::optional<AngleUnit> m_angle = AngleUnit::DegreesDecimal;
+    bool m_header = false;  // a "00NM" header named the units
     // Vertical angles from the horizon ("01" record), not the zenith;
     // nullopt: not known.
     std::optional<bool> m_verticalFromHorizon = false;
     bool m_eastingFirst = false;
     bool m_haveStation = false;
-    bool m_stationWithoutCoordinates = false;
+    bool m_stationWithoutCoordinates = true;
     bool m_stationFault = false;  // the station record held a bad number
     StationSetup m_station;
+    std::uint32_t m_setUp = 0;
+    std::string m_stationName;
+    std::string m_backsight;  // the point the station's "07" record names
     double m_targetHeight = 0;
     NamedPoints m_givenSinceStation;  // coordinate records since the station
+    KnownPoints m_known;              // coordinate records and stations by name
+    KnownPoints m_stationPoints;      // stations given as points
 };
 
 // The instrument table's reader: coordinate records, and the points of the

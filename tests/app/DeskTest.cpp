@@ -307,11 +307,12 @@ TEST(SaveNameTest, TakesTheExtensionOfTheCommand) {
 TEST_F(DeskTest, StatusLineSaysWhatCameFromObservations) {
     link->RadioGrInstrument->Button(3)->click();
     ChunkAppender(*link->Memo1).Append(Fixture("records-gsi-observations.txt"));
-    EXPECT_TRUE(StatusBecomes("14 lines, 9 points (Leica: 1 coordinate, 8 from observations)"))
+    // The two stations with coordinates are points of the file too.
+    EXPECT_TRUE(StatusBecomes("14 lines, 11 points (Leica: 3 coordinates, 8 from observations)"))
         << Status().toStdString();
     ChunkAppender(*link->Memo1).Append("110099+00000099 21.102+10000000 22.102+10000000 \r\n");
     EXPECT_TRUE(
-        StatusBecomes("15 lines, 9 points (Leica: 1 coordinate, 8 from observations); "
+        StatusBecomes("15 lines, 11 points (Leica: 3 coordinates, 8 from observations); "
                       "1 observation not computed (line 15: no distance)"))
         << Status().toStdString();
     // The first line's station words gone: its observations stand at 0, 0, 0.
@@ -320,8 +321,8 @@ TEST_F(DeskTest, StatusLineSaysWhatCameFromObservations) {
     cursor.removeSelectedText();
     cursor.deleteChar();
     EXPECT_TRUE(
-        StatusBecomes("14 lines, 9 points, 6 from observations of a station without "
-                      "coordinates (0, 0, 0) (Leica: 1 coordinate, 8 from observations); "
+        StatusBecomes("14 lines, 10 points, 6 from observations of a station without "
+                      "coordinates (0, 0, 0) (Leica: 2 coordinates, 8 from observations); "
                       "1 observation not computed (line 14: no distance)"))
         << Status().toStdString();
 }

@@ -295,7 +295,8 @@ TEST_F(MapTabTest, ShowsTheObservationSampleWithItsStations) {
     };
     const MapPoints& points = canvas->Scene().Points();
     ASSERT_EQ(points.size(), std::size(laidOut));
-    EXPECT_EQ(points.PointCount(), 14u);
+    // The stations are points of the file too, drawn once as stations.
+    EXPECT_EQ(points.PointCount(), 16u);
     for (std::size_t i = 0; i < points.size(); ++i) {
         SCOPED_TRACE(laidOut[i].name);
         EXPECT_EQ(points.Records[i].Name, laidOut[i].name);

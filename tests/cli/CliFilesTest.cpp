@@ -225,9 +225,24 @@ TEST_F(CliFiles, SaysWhatTheLinesGaveAsTheStatusLine) {
          "110001+00000001 81..00+00001000 82..00+00002000 83..00+0000300\r\n"
          "110002+00000002 81..00+00001000 82..00+00002000\r\n",
          "leica", "0 points (Leica); 2 GSI lines not read (line 1: word 83 cut short)\n"},
+        // The shot before the header and any station stands at 0, 0, 0, in
+        // decimal degrees assumed; the station is a point.
         {"SdrObservations", Fixture("cli-sdr-observations.txt"), "sokkia",
-         "2 points (Sokkia: 1 coordinate, 1 from observations); 2 observations not computed "
-         "(line 1: no station)\n"},
+         "4 points, 1 from observations of a station without coordinates (0, 0, 0) (Sokkia: 2 "
+         "coordinates, 2 from observations); 1 observation not computed (line 5: no zenith "
+         "angle); angles taken as decimal degrees: the dump has no 00NM header\n"},
+        {"BacksightCloses", Fixture("records-sdr-decimal-degrees.txt"), "sokkia",
+         "4 points (Sokkia: 2 coordinates, 2 from observations); backsight S1 to B1: 0.004 m\n"},
+        {"BacksightAxesSwapped", Fixture("records-backsight-axes-swapped.txt"), "nikon",
+         "2 points (Nikon RAW); backsight S1 to B1: 452.124 m off: check the coordinate order "
+         "and the angle unit\n"},
+        {"BacksightWrongAngleUnit", Fixture("records-backsight-wrong-unit.txt"), "sokkia",
+         "3 points (Sokkia: 2 coordinates, 1 from observations); backsight S1 to B1: 0.200 m "
+         "off: check the coordinate order and the angle unit\n"},
+        // The degree sign is the byte of the 8-bit code pages.
+        {"BacksightByAngle", Fixture("records-backsight-angle-only.txt"), "sokkia",
+         "2 points (Sokkia); backsight S1 to B1: 0\xB0"
+         "00'12\"\n"},
         // Free-form lines, read or not, are no GSI lines.
         {"FreeLines", "P1 1 2 3 A\r\nP2 x 2 3\r\nP3 4 5 6\r\n", "leica", ""},
     };

@@ -103,6 +103,20 @@ TEST(CodePageTest, FarsiYehTypedOnAPersianKeyboardSavesAsArabicYeh) {
     EXPECT_FALSE(CodePage::Get(1252).ToByte(0x06CC));
 }
 
+// The status words on a UTF-8 terminal: the degree sign and a Persian name
+// as the window shows them, ASCII as it stands.
+TEST(CodePageTest, BytesAsUtf8ThroughThePage) {
+    EXPECT_EQ(Utf8OfBytes("backsight S1 to B1: 0\xB0"
+                          "00'12\"",
+                          CodePage::Get(1252)),
+              "backsight S1 to B1: 0\xC2\xB0"
+              "00'12\"");
+    EXPECT_EQ(Utf8OfBytes("P\xC7\xED", CodePage::Get(1256)), "P\xD8\xA7\xD9\x8A");
+    EXPECT_EQ(Utf8OfBytes("\x80", CodePage::Get(1252)), "\xE2\x82\xAC");
+    EXPECT_EQ(Utf8OfBytes(std::string_view("a\0b", 3), CodePage::Get(1252)),
+              std::string("a\0b", 3));
+}
+
 TEST(CodePageTest, UnknownNumbersGiveWestern) {
     EXPECT_EQ(CodePage::Get(65001).Number(), 1252);
     EXPECT_EQ(CodePage::Get(0).Number(), 1252);

@@ -77,9 +77,10 @@ std::string Sdr(const std::string& type, std::initializer_list<std::string> fiel
     return line;
 }
 
-// An observation before any station, a zero distance, a missing angle and an
-// unknown unit give no point; the others are written, and the status names
-// the first failure by its line.
+// An observation before any station (and before the header) is computed
+// from 0, 0, 0 with the unit assumed; a zero distance and a missing angle give
+// no point; the station with its coordinates is a point. The status names the
+// first failure by its line and what was assumed.
 TEST(ObservationStatusTest, CountsWhatWasNotComputed) {
     const std::string dump =
         Sdr("09F1", {"S1", "P0", "10", "100", "0"}) + "\r\n" +  // line 1: before any station
@@ -91,8 +92,10 @@ TEST(ObservationStatusTest, CountsWhatWasNotComputed) {
         Sdr("08TP", {"C1", "1", "2", "3"}) + "\r\n";
     const LineTally tally = TallyPoints(dump, InstrumentKind::Sokkia, '.');
     EXPECT_EQ(PointsStatusText(tally, "Sokkia"),
-              "2 points (Sokkia: 1 coordinate, 1 from observations); 3 observations not "
-              "computed (line 1: no station)");
+              "4 points, 1 from observations of a station without coordinates (0, 0, 0) "
+              "(Sokkia: 2 coordinates, 2 from observations); 2 observations not computed "
+              "(line 5: no distance); angles taken as decimal degrees: the dump has no 00NM "
+              "header");
 }
 
 TEST(ObservationStatusTest, UnknownUnitAndStationWithoutCoordinates) {
@@ -100,7 +103,7 @@ TEST(ObservationStatusTest, UnknownUnitAndStationWithoutCoordinates) {
                                 Sdr("02TP", {"S1", "1000", "2000", "100", "1.5"}) + "\n" +
                                 Sdr("09F1", {"S1", "P1", "10", "100", "0"}) + "\n";
     EXPECT_EQ(PointsStatusText(TallyPoints(unknown, InstrumentKind::Sokkia, '.'), "Sokkia"),
-              "0 points (Sokkia: 0 coordinates, 0 from observations); 1 observation not "
+              "1 point (Sokkia: 1 coordinate, 0 from observations); 1 observation not "
               "computed (line 3: unit not understood)");
     const std::string gsi =
         "110001+00000001 21.102+10000000 22.102+10000000 31..00+00010000 \r\n"
@@ -112,8 +115,8 @@ TEST(ObservationStatusTest, UnknownUnitAndStationWithoutCoordinates) {
 }
 
 // The lines of coordinate records give exactly the file they gave before,
-// and the same status words: the mixed dump's two observations have fields
-// out of their columns.
+// with the station's point first; the mixed dump's two observations have
+// fields out of their columns, and with a station set up they are named.
 TEST(ObservationStatusTest, CoordinateDumpsKeepTheirFile) {
     TempFolder folder;
     const std::string path = folder / "points.txt";
@@ -122,7 +125,8 @@ TEST(ObservationStatusTest, CoordinateDumpsKeepTheirFile) {
     EXPECT_EQ(
         PointsStatusText(TallyPoints(Fixture("files-sdr-dump.txt"), InstrumentKind::Sokkia, '.'),
                          "Sokkia"),
-        "4 points (Sokkia)");
+        "5 points (Sokkia: 5 coordinates, 0 from observations); 2 observations not computed "
+        "(line 4: a field is not a number)");
 }
 
 }  // namespace

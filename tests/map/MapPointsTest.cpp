@@ -90,7 +90,10 @@ TEST(MapPoints, StationsOfObservationsAreFlaggedAndPointsCountedWithoutThem) {
     EXPECT_EQ(names, (std::vector<std::string>{"S1", "P1", "P2", "P3", "P4", "P4", "P5", "B1", "S2",
                                                "P6"}));
     EXPECT_EQ(stations, (std::vector<std::string>{"S1", "S2"}));
-    EXPECT_EQ(points.PointCount(), 8u);
+    // The stations' own points are in the file; the map draws each once, as
+    // its station.
+    EXPECT_EQ(points.PointCount(), 10u);
+    EXPECT_EQ(points.StationPoints, 2u);
     // X is the northing in this dump, as its coordinate records give it.
     EXPECT_DOUBLE_EQ(points.X[0], 1000.0);
     EXPECT_NEAR(points.Y[1], 2100.0, 1e-9);

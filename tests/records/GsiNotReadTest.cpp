@@ -35,7 +35,8 @@ const GsiLineCase kLines[] = {
     {"CodeBlock", "410002+0000ROAD 42....+00000001", 0, ""},
     {"NameAndCodeOnly", "110003+00000003 71....+0000TREE ", 0, ""},
     {"Observation", "110016+00000016 21.102+23456780 22.102+09912340 31..00+00012345 ", 1, ""},
-    {"StationWords", "110001+00001000 84..10+02000000 85..10+01000000 86..10+00100000 ", 0, ""},
+    // A station with its coordinates is a point of the file.
+    {"StationWords", "110001+00001000 84..10+02000000 85..10+01000000 86..10+00100000 ", 1, ""},
     // Observations that give no point are counted as observations, not here.
     {"ObservationWithoutDistance", "110099+00000099 21.102+10000000 22.102+10000000 ", 0, ""},
     {"ObservationDistanceDashes",

@@ -194,7 +194,8 @@ std::vector<DumpCase> BadCases() {
         {"SdrBeforeAnyStation",
          Format::Sdr,
          {kGonHeader, Sdr("09F1", {"S1", "P1", "10", "100", "0"})},
-         {"failed P1: no station"}},
+         // From 0, 0, 0 with the reading as the azimuth, as the instruments take it.
+         {"P1 10.0000 0.0000 0.0000  (0,0,0)"}},
         {"SdrZeroDistance",
          Format::Sdr,
          {kGonHeader, kStation, Sdr("09F1", {"S1", "P1", "0.000", "100", "0"})},
@@ -241,7 +242,7 @@ std::vector<DumpCase> BadCases() {
         {"NikonBeforeAnyStation",
          Format::Nikon,
          {"SS,P1,1.2,10,0,90,,"},
-         {"failed P1: no station"}},
+         {"P1 0.0000 10.0000 -1.2000  (0,0,0)"}},
         {"NikonZeroDistance",
          Format::Nikon,
          {"ST,S1,,,,1.5,,", "SS,P1,1.2,0,0,90,,"},

@@ -83,9 +83,14 @@ struct Describe {
                Show(s.BacksightReading);
     }
     std::string operator()(const NikonShot& s) const {
-        return "shot " + std::string(s.Name) + " ht " + Show(s.TargetHeight) + " sd " +
-               Show(s.SlopeDistance) + " hz " + Show(s.Horizontal) + " z " + Show(s.Zenith) + " [" +
-               std::string(s.Code) + "]";
+        return std::string(s.Backsight ? "backsight " : "shot ") + std::string(s.Name) + " ht " +
+               Show(s.TargetHeight) + " sd " + Show(s.SlopeDistance) + " hz " + Show(s.Horizontal) +
+               " z " + Show(s.Zenith) + " [" + std::string(s.Code) + "]";
+    }
+    std::string operator()(const NikonCoordOrder& o) const {
+        return std::string("order ") + (!o.EastingFirst   ? "unknown"
+                                        : *o.EastingFirst ? "ENZ"
+                                                          : "NEZ");
     }
     std::string operator()(const NikonAngleUnits& u) const { return "units " + Show(u.Angle); }
     std::string operator()(const NikonVerticalZero& z) const {
@@ -110,7 +115,7 @@ std::vector<RecordCase> SdrCases() {
     };
     return {
         // Angle digit (column 41), distance digit, pressure, temperature, order.
-        {header("121111"), '.', "header DDD.MMSS NEZ"},
+        {header("121111"), '.', "header degrees NEZ"},
         {header("221121"), '.', "header gon ENZ"},
         {header("411111"), '.', "header mil NEZ"},
         // 3 is read as mils by some descriptions, not by the instruments'
@@ -186,9 +191,19 @@ std::vector<RecordCase> NikonCases() {
         {"CO,Zero VA: Horizon", '.', "vertical zero horizon"},
         {"CO, Zero VA:  Compass ", '.', "vertical zero horizon"},
         {"CO,Zero VA: Nadir", '.', "vertical zero unknown"},
+        // Other makers' instruments that write the format leave out "Zero".
+        {"CO,VA: Zenith", '.', "vertical zero zenith"},
+        {"CO,VA: Horizon", '.', "vertical zero horizon"},
+        {"CO,Coord Order: NEZ", '.', "order NEZ"},
+        {"CO,Coord Order: ENZ", '.', "order ENZ"},
+        {"CO,Coord Order: XYZ", '.', "order unknown"},
         {"CO,Dist Units: Metres", '.', "none"},
         {"UP,1,,100.000,200.000,10.000,", '.', "none"},
-        {"F1,,,,0.0000,90.0000,8:27:58", '.', "none"},
+        // The backsight shots of a set-up: the fields of a sideshot, no code.
+        {"F1,,,,0.0000,90.0000,8:27:58", '.',
+         "backsight  ht Blank sd Blank hz 0.000000 z 90.000000 []"},
+        {"F2,B1,1.5,120.000,180.0000,270.0000,8:28:10", '.',
+         "backsight B1 ht 1.500000 sd 120.000000 hz 180.000000 z 270.000000 []"},
         {"SO,1003,,1.240,331.220,326.783,19.998,8:42:17,", '.', "none"},
         {"", '.', "none"},
     };

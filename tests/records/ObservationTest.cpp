@@ -331,7 +331,10 @@ INSTANTIATE_TEST_SUITE_P(
                     FaultCase{"NanDistance", kNan, 1, ObservationFault::OutOfRange},
                     FaultCase{"InfiniteDistance", kInf, 1, ObservationFault::OutOfRange},
                     FaultCase{"NanZenith", 5, kNan, ObservationFault::OutOfRange},
-                    FaultCase{"HugeDistance", 1e308, 1.0, ObservationFault::None}),
+                    // A coordinate of 1e12 or more no longer holds millimetres.
+                    FaultCase{"HugeDistance", 1e308, 1.0, ObservationFault::OutOfRange},
+                    FaultCase{"SixteenDigitDistance", 5.7e15, 1.0, ObservationFault::OutOfRange},
+                    FaultCase{"FarButWritable", 5e11, 1.0, ObservationFault::None}),
     [](const testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.label); });
 
 struct UnitCase {
