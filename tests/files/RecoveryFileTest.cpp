@@ -282,6 +282,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "A receive of 1,000 bytes from 15 Dec 14:02 was not saved. Restore it?"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Question, BeforeADiscardNamesTheSameReceive) {
+    EXPECT_EQ(DiscardQuestion(6462, kStarted),
+              "Discard the receive of 6,462 bytes from 15 Dec 14:02? It cannot be restored "
+              "afterwards.");
+    EXPECT_EQ(DiscardQuestion(1, kStarted),
+              "Discard the receive of 1 byte from 15 Dec 14:02? It cannot be restored afterwards.");
+}
+
 #ifndef _WIN32
 // A program killed while it appends loses nothing it had appended, and the
 // system lets go of its hold.
