@@ -364,6 +364,43 @@ class SerialPosix final : public SerialPort {
     SerialLineErrors m_errorsAtOpen;
 };
 
+// A descriptor closed when it goes out of scope, unless the port took it.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    void Close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    void Forget() { m_fd = -1; }
+
+  private:
+    int m_fd;
+};
+
+// The UUCP lock file taken for an open, removed when it goes out of scope
+// unless the port took it.
+class UucpLock {
+  public:
+    UucpLock() = default;
+    ~UucpLock() { Release(); }
+    UucpLock(const UucpLock&) = delete;
+    UucpLock& operator=(const UucpLock&) = delete;
+    std::string& Path() { return m_path; }
+    void Release() {
+        ReleaseUucpLock(m_path);
+        m_path.clear();
+    }
+    void Forget() { m_path.clear(); }
+
+  private:
+    std::string m_path;
+};
+
 // Serial devices belong to a group whose members may open them: "dialout" on
 // Debian and its kin, "uucp" on some others. The device's own group says which.
 std::string AccessAdvice(const std::string& path) {
@@ -416,62 +453,56 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
     // A terminal program that keeps only the UUCP lock file is honoured before
     // the device is touched (an open may change its modem lines).
     if (std::string holder = UucpLockHolder(path); !holder.empty()) return inUse(path, holder);
-    std::string lockPath;
-    auto failLocked = [&](std::string why) {
-        ReleaseUucpLock(lockPath);
-        return fail(std::move(why));
-    };
-    auto inUseLocked = [&](std::string holder) {
-        ReleaseUucpLock(lockPath);
-        return inUse(path, std::move(holder));
-    };
+    // Until the port takes them over, the lock file and the descriptor (and
+    // with it the flock) are given back on every way out, a throw included;
+    // the descriptor first, as Close() does.
+    UucpLock lock;
     // O_NONBLOCK: an open must not wait for a carrier, and reads and writes
     // wait in poll() where the time-outs and the cancel flag are kept.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
         const int err = errno;
-        if (err == EBUSY) return inUseLocked({});
+        if (err == EBUSY) return inUse(path, {});
         if ((err == EACCES || err == EPERM) && failure) failure->advice = AccessAdvice(path);
-        return failLocked(SystemReason(err));
+        return fail(SystemReason(err));
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return failLocked("it is a folder");
-    }
+    if (fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("it is a folder");
     // TIOCEXCL does not stop root; a lock on the device itself does, and
     // other programs (pyserial's exclusive mode, for one) take the same lock.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        ::close(fd);
-        if (err == EWOULDBLOCK) return inUseLocked({});
-        return failLocked(SystemReason(err));
+        if (err == EWOULDBLOCK) {
+            fd.Close();
+            return inUse(path, {});
+        }
+        return fail(SystemReason(err));
     }
-    const bool isTty = isatty(fd) != 0;
+    const bool isTty = isatty(fd.Get()) != 0;
 #ifdef TIOCGEXCL
     // Root gets past another program's TIOCEXCL: ask for it instead.
     int heldExclusive = 0;
-    if (isTty && ioctl(fd, TIOCGEXCL, &heldExclusive) == 0 && heldExclusive != 0) {
-        ::close(fd);
-        return inUseLocked({});
+    if (isTty && ioctl(fd.Get(), TIOCGEXCL, &heldExclusive) == 0 && heldExclusive != 0) {
+        fd.Close();
+        return inUse(path, {});
     }
 #endif
     // A program that takes neither lock (a terminal program, ModemManager)
     // would split the bytes with us.
     if (isTty) {
-        if (std::string holder = TakeUucpLock(path, lockPath); !holder.empty()) {
-            ::close(fd);
+        if (std::string holder = TakeUucpLock(path, lock.Path()); !holder.empty()) {
+            fd.Close();
             return inUse(path, holder);
         }
         if (std::string holder = DeviceHolder(path); !holder.empty()) {
-            ::close(fd);
-            return inUseLocked(holder);
+            fd.Close();
+            lock.Release();
+            return inUse(path, holder);
         }
     }
-    if (isTty && ioctl(fd, TIOCEXCL) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failLocked(SystemReason(err));
-    }
-    return std::make_unique<SerialPosix>(fd, isTty, path, lockPath);
+    if (isTty && ioctl(fd.Get(), TIOCEXCL) != 0) return fail(SystemReason(errno));
+    auto port = std::make_unique<SerialPosix>(fd.Get(), isTty, path, lock.Path());
+    fd.Forget();
+    lock.Forget();
+    return port;
 }

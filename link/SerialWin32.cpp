@@ -404,9 +404,18 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
             return fail("held by another program");
         return fail(SystemMessage(error));
     }
+    // Closed on every way out until the port takes it, a throw included.
+    struct HandleGuard {
+        HANDLE handle;
+        ~HandleGuard() {
+            if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        }
+    } guard{handle};
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     const bool isComm = GetFileType(handle) == FILE_TYPE_CHAR && GetCommState(handle, &dcb);
     if (isComm) SetupComm(handle, kQueueSize, kQueueSize);
-    return std::make_unique<SerialWin32>(handle, isComm);
+    auto port = std::make_unique<SerialWin32>(handle, isComm);
+    guard.handle = INVALID_HANDLE_VALUE;
+    return port;
 }

@@ -22,6 +22,7 @@
 #include "OutputFile.h"
 #include "ScriptedPort.h"
 #include "SerialLink.h"
+#include "StoppingThread.h"
 #include "TestFiles.h"
 #include "TimeOutTexts.h"
 
@@ -499,13 +500,13 @@ TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
 // port is free for the next command.
 TEST_F(SerialLinkTest, SinkThatThrowsEndsTheReceiveAndFreesThePort) {
     sim.NoSoftwareFlow();
-    std::thread instrument([&] {
-        if (sim.WaitForSetUp()) sim.Play(DumpOf(1500));
+    StoppingThread instrument([&](const std::atomic<bool>* stop) {
+        if (sim.WaitForSetUp(stop)) sim.Play(DumpOf(1500), 0, {}, stop);
     });
     EXPECT_THROW(Receive(sim.PortPath(), "5",
                          [](std::string_view) { throw std::runtime_error("disk full"); }),
                  std::runtime_error);
-    instrument.join();
+    instrument.Join();
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
