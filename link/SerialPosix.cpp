@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "PortHolders.h"
 #include "SerialPort.h"
@@ -26,6 +28,8 @@ namespace {
 
 // Waits are cut into slices this long so that a cancel flag is seen soon.
 constexpr int kCancelSliceMs = 50;
+// How often a drain looks at the driver's output queue.
+constexpr int kOutputPollMs = 10;
 
 using Clock = std::chrono::steady_clock;
 
@@ -57,6 +61,10 @@ class SerialPosix final : public SerialPort {
     SerialPosix(int fd, bool isTty, std::string path, std::string lockPath)
         : m_fd(fd), m_isTty(isTty), m_path(std::move(path)), m_lockPath(std::move(lockPath)) {
         m_countsErrors = isTty && ReadErrorCounts(m_errorsAtOpen);
+        struct stat st {};
+        // Unix 98 pseudo-terminal slaves: majors 136 to 143.
+        m_isPty = isTty && fstat(fd, &st) == 0 && ::major(st.st_rdev) >= 136 &&
+                  ::major(st.st_rdev) <= 143;
     }
     ~SerialPosix() override { Close(); }
 
@@ -278,6 +286,41 @@ class SerialPosix final : public SerialPort {
         return r;
     }
 
+    SerialTransfer Drain(const std::atomic<bool>* cancel) override {
+        SerialTransfer r;
+        if (m_fd < 0) return Broke(r, SerialEnd::Failed, "the port is closed");
+        if (!m_isTty) return r;
+        const auto limit = std::chrono::milliseconds(m_timeouts.WriteTotalTimeoutConstant);
+        int waiting = 0;
+        // A driver that keeps no count cannot be waited for.
+        if (ioctl(m_fd, TIOCOUTQ, &waiting) != 0) return OutputCountFailed(r);
+        Clock::time_point lastLeft = Clock::now();
+        while (waiting > 0) {
+            if (Cancelled(cancel)) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            if (m_timeouts.WriteTotalTimeoutConstant != 0 && Clock::now() - lastLeft >= limit)
+                return Broke(r, SerialEnd::Stalled, "the line did not take the data in time");
+            std::this_thread::sleep_for(std::chrono::milliseconds(kOutputPollMs));
+            int now = 0;
+            if (ioctl(m_fd, TIOCOUTQ, &now) != 0) return OutputCountFailed(r);
+            if (now < waiting) lastLeft = Clock::now();
+            waiting = now;
+        }
+        return r;
+    }
+
+    std::size_t DiscardOutput() override {
+        if (m_fd < 0 || !m_isTty) return 0;
+        int waiting = 0;
+        if (ioctl(m_fd, TIOCOUTQ, &waiting) != 0 || waiting < 0) waiting = 0;
+        // A pseudo-terminal queues nothing on this side: a flush would throw
+        // away what the far end has not read yet, bytes that have left.
+        if (!m_isPty) tcflush(m_fd, TCOFLUSH);
+        return static_cast<std::size_t>(waiting);
+    }
+
     void Close() override {
         if (m_fd < 0) return;
         // The exclusive flag belongs to the tty, not to our descriptor: a
@@ -321,6 +364,15 @@ class SerialPosix final : public SerialPort {
         return r;
     }
 
+    // TIOCOUTQ failed: a hung-up tty answers EIO; a driver without the
+    // request leaves nothing to wait for.
+    static SerialTransfer OutputCountFailed(SerialTransfer r) {
+        const int err = errno;
+        if (err == EIO || err == ENXIO) return Broke(r, SerialEnd::Gone, "the device has gone");
+        if (err == ENOTTY || err == EINVAL) return r;
+        return Broke(r, SerialEnd::Failed, SystemReason(err));
+    }
+
     // A file read in place of a port: as much as the buffer holds, so that a
     // dump saved earlier is replayed in the same chunks.
     SerialTransfer ReadFile(char* buffer, std::size_t size, const std::atomic<bool>* cancel) {
@@ -357,6 +409,7 @@ class SerialPosix final : public SerialPort {
 
     int m_fd;
     bool m_isTty;
+    bool m_isPty = false;
     std::string m_path;      // as opened, to clear the exclusive flag after a hang-up
     std::string m_lockPath;  // the UUCP lock file taken, if any
     SerialTimeouts m_timeouts;
