@@ -49,9 +49,29 @@ void WidgetMessageBoxes::ShowError(const QString& text) {
     QMessageBox::critical(&m_parent, kMessageTitle, text);
 }
 
-bool WidgetMessageBoxes::AskYesNo(const QString& text) {
-    return QMessageBox::question(&m_parent, kMessageTitle, text, QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::Yes) == QMessageBox::Yes;
+MessageBoxes::RestoreAnswer WidgetMessageBoxes::AskRestore(const QString& text) {
+    QMessageBox box(QMessageBox::Question, kMessageTitle, text, QMessageBox::NoButton, &m_parent);
+    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    QPushButton* later = box.addButton(QStringLiteral("Later"), QMessageBox::RejectRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(restore);
+    // Without an escape button Qt would take the one answer of the reject
+    // role it finds, or ignore the close button.
+    box.setEscapeButton(later);
+    box.exec();
+    if (box.clickedButton() == restore) return RestoreAnswer::Restore;
+    if (box.clickedButton() == discard) return RestoreAnswer::Discard;
+    return RestoreAnswer::Later;
+}
+
+bool WidgetMessageBoxes::ConfirmDiscard(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, kMessageTitle, text, QMessageBox::NoButton, &m_parent);
+    QPushButton* discard = box.addButton(QMessageBox::Discard);
+    QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == discard;
 }
 
 MessageBoxes::CloseAnswer WidgetMessageBoxes::AskBeforeClose(const QString& text) {

@@ -31,8 +31,14 @@ class MessageBoxes {
     virtual void ShowWarning(const QString& text) = 0;
     // A modal error box: a command failed with `text`.
     virtual void ShowError(const QString& text) = 0;
-    // A modal question with Yes and No; true for Yes.
-    virtual bool AskYesNo(const QString& text) = 0;
+    // At start, about a receive that was never saved. Later keeps it for the
+    // next start; Escape and the close button mean Later, so that no key
+    // loses a receive.
+    enum class RestoreAnswer { Restore, Later, Discard };
+    virtual RestoreAnswer AskRestore(const QString& text) = 0;
+    // Asked once more before a receive is deleted for good: true for
+    // "Discard"; "Cancel", Escape and the close button give false.
+    virtual bool ConfirmDiscard(const QString& text) = 0;
     // Before the window closes with received lines not saved.
     enum class CloseAnswer { SaveRawFile, Discard, Cancel };
     virtual CloseAnswer AskBeforeClose(const QString& text) = 0;
@@ -60,7 +66,10 @@ class WidgetMessageBoxes : public MessageBoxes {
     void ShowMessage(const QString& text) override;
     void ShowWarning(const QString& text) override;
     void ShowError(const QString& text) override;
-    bool AskYesNo(const QString& text) override;
+    // Buttons "Restore", "Later" and "Discard".
+    RestoreAnswer AskRestore(const QString& text) override;
+    // Buttons "Discard" and "Cancel", Cancel the default.
+    bool ConfirmDiscard(const QString& text) override;
     // Buttons "Save Raw File", "Discard" and "Cancel"; Escape cancels.
     CloseAnswer AskBeforeClose(const QString& text) override;
 

@@ -417,18 +417,30 @@ void TFTotalLink::OfferRecovery() {
     for (auto& file : TakePendingReceives(m_recoveryFolder)) {
         const QString question =
             QString::fromStdString(RestoreQuestion(file->Size(), file->Started()));
-        if (!m_boxes->AskYesNo(question)) {
-            try {
-                file->Remove();
-            } catch (const FileError&) {
-                // Offered again at the next start.
-            }
-            continue;
+        MessageBoxes::RestoreAnswer answer = m_boxes->AskRestore(question);
+        while (answer == MessageBoxes::RestoreAnswer::Discard &&
+               !m_boxes->ConfirmDiscard(
+                   QString::fromStdString(DiscardQuestion(file->Size(), file->Started()))))
+            answer = m_boxes->AskRestore(question);
+        switch (answer) {
+            case MessageBoxes::RestoreAnswer::Later:
+                // Let go of, not removed: the next start offers it again.
+                file.reset();
+                break;
+            case MessageBoxes::RestoreAnswer::Discard:
+                try {
+                    file->Remove();
+                } catch (const FileError&) {
+                    // Offered again at the next start.
+                }
+                break;
+            case MessageBoxes::RestoreAnswer::Restore:
+                RunCommand([&] {
+                    ChunkAppender(*Memo1).Append(file->ReadBytes());
+                    m_recoveries.push_back(std::move(file));
+                });
+                break;
         }
-        RunCommand([&] {
-            ChunkAppender(*Memo1).Append(file->ReadBytes());
-            m_recoveries.push_back(std::move(file));
-        });
     }
 }
 

@@ -134,7 +134,9 @@ class TFTotalLink : public QFrame {
     // user's data folder.
     void SetRecoveryFolder(const QString& folder);
     // At start: offers back each receive that a program left unsaved, oldest
-    // first; "Yes" appends it to the received lines, "No" discards it.
+    // first; "Restore" appends it to the received lines, "Later" keeps it for
+    // the next start, "Discard" deletes it once confirmed (a declined
+    // confirmation asks again).
     void OfferRecovery();
     // Whether the window may close now. Received lines changed since the
     // last save ask first: "Save Raw File", "Discard" or "Cancel". A receive

@@ -242,7 +242,10 @@ std::vector<std::unique_ptr<RecoveryFile>> TakePendingReceives(const std::string
     return taken;
 }
 
-std::string RestoreQuestion(std::uint64_t bytes, std::int64_t started) {
+namespace {
+
+// "receive of 6,462 bytes from 15 Dec 14:02", the time in the local time zone.
+std::string ReceiveOf(std::uint64_t bytes, std::int64_t started) {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const std::tm local = rs::LocalTime(started);
@@ -250,7 +253,17 @@ std::string RestoreQuestion(std::uint64_t bytes, std::int64_t started) {
         return std::string(1, static_cast<char>('0' + value / 10)) +
                static_cast<char>('0' + value % 10);
     };
-    return "A receive of " + Grouped(bytes) + (bytes == 1 ? " byte" : " bytes") + " from " +
+    return "receive of " + Grouped(bytes) + (bytes == 1 ? " byte" : " bytes") + " from " +
            std::to_string(local.tm_mday) + " " + kMonths[std::clamp(local.tm_mon, 0, 11)] + " " +
-           twoDigits(local.tm_hour) + ":" + twoDigits(local.tm_min) + " was not saved. Restore it?";
+           twoDigits(local.tm_hour) + ":" + twoDigits(local.tm_min);
+}
+
+}  // namespace
+
+std::string RestoreQuestion(std::uint64_t bytes, std::int64_t started) {
+    return "A " + ReceiveOf(bytes, started) + " was not saved. Restore it?";
+}
+
+std::string DiscardQuestion(std::uint64_t bytes, std::int64_t started) {
+    return "Discard the " + ReceiveOf(bytes, started) + "? It cannot be restored afterwards.";
 }

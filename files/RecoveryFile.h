@@ -83,6 +83,9 @@ std::vector<std::unique_ptr<RecoveryFile>> TakePendingReceives(const std::string
 // "A receive of 6,462 bytes from 15 Dec 14:02 was not saved. Restore it?",
 // the time in the local time zone.
 std::string RestoreQuestion(std::uint64_t bytes, std::int64_t started);
+// "Discard the receive of 6,462 bytes from 15 Dec 14:02? It cannot be restored
+// afterwards.", asked before the file is deleted.
+std::string DiscardQuestion(std::uint64_t bytes, std::int64_t started);
 
 // The layout of a recovery file, for the tests: the header, then records.
 namespace recovery_format {

@@ -72,7 +72,9 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
 }
 
 std::intptr_t TakeIfFree(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Open for writing although only read: over NFS an flock becomes a
+    // byte-range lock, and an exclusive one needs the file open for writing.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return kNoFile;
     struct stat info {};
     // Held by a running program, or removed by it after this open.

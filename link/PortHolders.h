@@ -23,3 +23,8 @@ void ReleaseUucpLock(const std::string& lockPath);
 // master side of a pseudo-terminal is the line's far end, not a holder.
 // Processes of other users are seen only by root.
 std::string DeviceHolder(const std::string& devicePath);
+
+// The first 4096 bytes of a small file (a lock file, an entry of /proc);
+// "" when it cannot be opened or read: gone, a folder, no right to read.
+// Never throws for want of the file.
+std::string ReadSmallFile(const std::string& path);

@@ -10,20 +10,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 #include "PortHolders.h"
 
-namespace {
-
 std::string ReadSmallFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    if (text.size() > 4096) text.resize(4096);
+    constexpr std::size_t kMost = 4096;
+    // Plain calls, no stream: a process may end, and its /proc entries
+    // vanish, between the look and the read, and a stream would throw then.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text;
+    char buffer[kMost];
+    while (text.size() < kMost) {
+        const ssize_t n = ::read(fd, buffer, kMost - text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) text.clear();
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
     return text;
 }
+
+namespace {
 
 // "minicom (pid 4121)"; the name from /proc, "a program" where it is gone.
 std::string Holder(long pid) {

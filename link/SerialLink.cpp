@@ -253,6 +253,21 @@ LinkOutcome SendToPort(SerialPort& port, std::string_view header, std::string_vi
         if (onProgress && (outcome.bytes % kProgressStep == 0 || outcome.bytes == frame.size()))
             onProgress(outcome.bytes, outcome.frameSize);
     }
+    // The driver may hold every byte still: an instrument that takes none
+    // (its line held back, no cable) must not read as a completed upload.
+    if (outcome.end == LinkEnd::Completed) {
+        const SerialTransfer drained = port.Drain(cancel);
+        if (drained.end == SerialEnd::Cancelled) {
+            outcome.end = LinkEnd::Cancelled;
+        } else if (drained.end != SerialEnd::Done) {
+            outcome.end = LinkEnd::Broke;
+            outcome.reason =
+                drained.reason.empty() ? "the line did not take the data in time" : drained.reason;
+        }
+    }
+    // What never left is thrown away, and not counted as sent.
+    if (outcome.end != LinkEnd::Completed)
+        outcome.bytes -= std::min<std::uint64_t>(port.DiscardOutput(), outcome.bytes);
     return outcome;
 }
 

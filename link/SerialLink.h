@@ -141,9 +141,12 @@ std::string BuildUploadFrame(std::string_view header, std::string_view uploadLin
 std::uint64_t CountUploadRecords(std::string_view uploadLines);
 
 // The transmission on an open, set-up port: the frame of BuildUploadFrame one
-// byte per write. Stops early when a byte is not taken (the write time-out,
-// the device gone, a failed or short write), or when *cancel becomes true.
-// Leaves the port open. The outcome's port name is empty.
+// byte per write, then a wait until the bytes have left the port (Drain).
+// Stops early when a byte is not taken or does not leave (the write time-out,
+// the device gone, a failed or short write), or when *cancel becomes true;
+// the bytes written that had not left are then thrown away, and the
+// outcome's count is of those that left. Leaves the port open. The outcome's
+// port name is empty.
 LinkOutcome SendToPort(SerialPort& port, std::string_view header, std::string_view uploadText,
                        std::string_view trailer, const SendProgress& onProgress = {},
                        const std::atomic<bool>* cancel = nullptr);

@@ -131,6 +131,21 @@ class SerialPort {
     virtual SerialTransfer Write(const char* bytes, std::size_t count,
                                  const std::atomic<bool>* cancel) = 0;
 
+    // A write is done when the driver has the bytes, not when they have gone
+    // down the line. Waits until every byte written has left the port. Stops
+    // with Stalled when the bytes waiting have not grown fewer for
+    // WriteTotalTimeoutConstant (if not 0), or at cancel, device gone,
+    // failure. A port that cannot tell (a file) gives Done at once. `count`
+    // stays 0.
+    virtual SerialTransfer Drain(const std::atomic<bool>* cancel) {
+        (void)cancel;
+        return {};
+    }
+    // Throws away the bytes written that have not left the port, so that
+    // nothing of a transmission that broke off goes out later. Gives how many
+    // there were; 0 when the port cannot tell.
+    virtual std::size_t DiscardOutput() { return 0; }
+
     // Releases the port so that it can be opened again; safe to call twice.
     virtual void Close() = 0;
 };

@@ -8,6 +8,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -18,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "PortHolders.h"
 #include "SerialPort.h"
@@ -26,6 +28,8 @@ namespace {
 
 // Waits are cut into slices this long so that a cancel flag is seen soon.
 constexpr int kCancelSliceMs = 50;
+// How often a drain looks at the driver's output queue.
+constexpr int kOutputPollMs = 10;
 
 using Clock = std::chrono::steady_clock;
 
@@ -57,6 +61,10 @@ class SerialPosix final : public SerialPort {
     SerialPosix(int fd, bool isTty, std::string path, std::string lockPath)
         : m_fd(fd), m_isTty(isTty), m_path(std::move(path)), m_lockPath(std::move(lockPath)) {
         m_countsErrors = isTty && ReadErrorCounts(m_errorsAtOpen);
+        struct stat st {};
+        // Unix 98 pseudo-terminal slaves: majors 136 to 143.
+        m_isPty = isTty && fstat(fd, &st) == 0 && ::major(st.st_rdev) >= 136 &&
+                  ::major(st.st_rdev) <= 143;
     }
     ~SerialPosix() override { Close(); }
 
@@ -278,6 +286,41 @@ class SerialPosix final : public SerialPort {
         return r;
     }
 
+    SerialTransfer Drain(const std::atomic<bool>* cancel) override {
+        SerialTransfer r;
+        if (m_fd < 0) return Broke(r, SerialEnd::Failed, "the port is closed");
+        if (!m_isTty) return r;
+        const auto limit = std::chrono::milliseconds(m_timeouts.WriteTotalTimeoutConstant);
+        int waiting = 0;
+        // A driver that keeps no count cannot be waited for.
+        if (ioctl(m_fd, TIOCOUTQ, &waiting) != 0) return OutputCountFailed(r);
+        Clock::time_point lastLeft = Clock::now();
+        while (waiting > 0) {
+            if (Cancelled(cancel)) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            if (m_timeouts.WriteTotalTimeoutConstant != 0 && Clock::now() - lastLeft >= limit)
+                return Broke(r, SerialEnd::Stalled, "the line did not take the data in time");
+            std::this_thread::sleep_for(std::chrono::milliseconds(kOutputPollMs));
+            int now = 0;
+            if (ioctl(m_fd, TIOCOUTQ, &now) != 0) return OutputCountFailed(r);
+            if (now < waiting) lastLeft = Clock::now();
+            waiting = now;
+        }
+        return r;
+    }
+
+    std::size_t DiscardOutput() override {
+        if (m_fd < 0 || !m_isTty) return 0;
+        int waiting = 0;
+        if (ioctl(m_fd, TIOCOUTQ, &waiting) != 0 || waiting < 0) waiting = 0;
+        // A pseudo-terminal queues nothing on this side: a flush would throw
+        // away what the far end has not read yet, bytes that have left.
+        if (!m_isPty) tcflush(m_fd, TCOFLUSH);
+        return static_cast<std::size_t>(waiting);
+    }
+
     void Close() override {
         if (m_fd < 0) return;
         // The exclusive flag belongs to the tty, not to our descriptor: a
@@ -321,6 +364,15 @@ class SerialPosix final : public SerialPort {
         return r;
     }
 
+    // TIOCOUTQ failed: a hung-up tty answers EIO; a driver without the
+    // request leaves nothing to wait for.
+    static SerialTransfer OutputCountFailed(SerialTransfer r) {
+        const int err = errno;
+        if (err == EIO || err == ENXIO) return Broke(r, SerialEnd::Gone, "the device has gone");
+        if (err == ENOTTY || err == EINVAL) return r;
+        return Broke(r, SerialEnd::Failed, SystemReason(err));
+    }
+
     // A file read in place of a port: as much as the buffer holds, so that a
     // dump saved earlier is replayed in the same chunks.
     SerialTransfer ReadFile(char* buffer, std::size_t size, const std::atomic<bool>* cancel) {
@@ -357,11 +409,49 @@ class SerialPosix final : public SerialPort {
 
     int m_fd;
     bool m_isTty;
+    bool m_isPty = false;
     std::string m_path;      // as opened, to clear the exclusive flag after a hang-up
     std::string m_lockPath;  // the UUCP lock file taken, if any
     SerialTimeouts m_timeouts;
     bool m_countsErrors = false;
     SerialLineErrors m_errorsAtOpen;
+};
+
+// A descriptor closed when it goes out of scope, unless the port took it.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return m_fd; }
+    void Close() {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+    }
+    void Forget() { m_fd = -1; }
+
+  private:
+    int m_fd;
+};
+
+// The UUCP lock file taken for an open, removed when it goes out of scope
+// unless the port took it.
+class UucpLock {
+  public:
+    UucpLock() = default;
+    ~UucpLock() { Release(); }
+    UucpLock(const UucpLock&) = delete;
+    UucpLock& operator=(const UucpLock&) = delete;
+    std::string& Path() { return m_path; }
+    void Release() {
+        ReleaseUucpLock(m_path);
+        m_path.clear();
+    }
+    void Forget() { m_path.clear(); }
+
+  private:
+    std::string m_path;
 };
 
 // Serial devices belong to a group whose members may open them: "dialout" on
@@ -416,62 +506,56 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
     // A terminal program that keeps only the UUCP lock file is honoured before
     // the device is touched (an open may change its modem lines).
     if (std::string holder = UucpLockHolder(path); !holder.empty()) return inUse(path, holder);
-    std::string lockPath;
-    auto failLocked = [&](std::string why) {
-        ReleaseUucpLock(lockPath);
-        return fail(std::move(why));
-    };
-    auto inUseLocked = [&](std::string holder) {
-        ReleaseUucpLock(lockPath);
-        return inUse(path, std::move(holder));
-    };
+    // Until the port takes them over, the lock file and the descriptor (and
+    // with it the flock) are given back on every way out, a throw included;
+    // the descriptor first, as Close() does.
+    UucpLock lock;
     // O_NONBLOCK: an open must not wait for a carrier, and reads and writes
     // wait in poll() where the time-outs and the cancel flag are kept.
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
+    Descriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.Get() < 0) {
         const int err = errno;
-        if (err == EBUSY) return inUseLocked({});
+        if (err == EBUSY) return inUse(path, {});
         if ((err == EACCES || err == EPERM) && failure) failure->advice = AccessAdvice(path);
-        return failLocked(SystemReason(err));
+        return fail(SystemReason(err));
     }
     struct stat st {};
-    if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return failLocked("it is a folder");
-    }
+    if (fstat(fd.Get(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("it is a folder");
     // TIOCEXCL does not stop root; a lock on the device itself does, and
     // other programs (pyserial's exclusive mode, for one) take the same lock.
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
-        ::close(fd);
-        if (err == EWOULDBLOCK) return inUseLocked({});
-        return failLocked(SystemReason(err));
+        if (err == EWOULDBLOCK) {
+            fd.Close();
+            return inUse(path, {});
+        }
+        return fail(SystemReason(err));
     }
-    const bool isTty = isatty(fd) != 0;
+    const bool isTty = isatty(fd.Get()) != 0;
 #ifdef TIOCGEXCL
     // Root gets past another program's TIOCEXCL: ask for it instead.
     int heldExclusive = 0;
-    if (isTty && ioctl(fd, TIOCGEXCL, &heldExclusive) == 0 && heldExclusive != 0) {
-        ::close(fd);
-        return inUseLocked({});
+    if (isTty && ioctl(fd.Get(), TIOCGEXCL, &heldExclusive) == 0 && heldExclusive != 0) {
+        fd.Close();
+        return inUse(path, {});
     }
 #endif
     // A program that takes neither lock (a terminal program, ModemManager)
     // would split the bytes with us.
     if (isTty) {
-        if (std::string holder = TakeUucpLock(path, lockPath); !holder.empty()) {
-            ::close(fd);
+        if (std::string holder = TakeUucpLock(path, lock.Path()); !holder.empty()) {
+            fd.Close();
             return inUse(path, holder);
         }
         if (std::string holder = DeviceHolder(path); !holder.empty()) {
-            ::close(fd);
-            return inUseLocked(holder);
+            fd.Close();
+            lock.Release();
+            return inUse(path, holder);
         }
     }
-    if (isTty && ioctl(fd, TIOCEXCL) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return failLocked(SystemReason(err));
-    }
-    return std::make_unique<SerialPosix>(fd, isTty, path, lockPath);
+    if (isTty && ioctl(fd.Get(), TIOCEXCL) != 0) return fail(SystemReason(errno));
+    auto port = std::make_unique<SerialPosix>(fd.Get(), isTty, path, lock.Path());
+    fd.Forget();
+    lock.Forget();
+    return port;
 }

@@ -248,6 +248,46 @@ class SerialWin32 final : public SerialPort {
         return r;
     }
 
+    // The queue is looked at, not waited on with FlushFileBuffers, which
+    // could wait for ever on a line held back and sees no cancel.
+    SerialTransfer Drain(const std::atomic<bool>* cancel) override {
+        SerialTransfer r;
+        if (m_handle == INVALID_HANDLE_VALUE)
+            return Broke(r, SerialEnd::Failed, "the port is closed");
+        if (!m_isComm) return r;
+        const auto limit = std::chrono::milliseconds(m_timeouts.WriteTotalTimeoutConstant);
+        COMSTAT status{};
+        DWORD error = 0;
+        if (!PollPort(status, error))
+            return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed, Reason(error));
+        DWORD waiting = status.cbOutQue;
+        Clock::time_point lastLeft = Clock::now();
+        while (waiting > 0) {
+            if (Cancelled(cancel)) {
+                r.end = SerialEnd::Cancelled;
+                return r;
+            }
+            if (m_timeouts.WriteTotalTimeoutConstant != 0 && Clock::now() - lastLeft >= limit)
+                return Broke(r, SerialEnd::Stalled, "the line did not take the data in time");
+            Sleep(kQueuePollMs);
+            if (!PollPort(status, error))
+                return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed,
+                             Reason(error));
+            if (status.cbOutQue < waiting) lastLeft = Clock::now();
+            waiting = status.cbOutQue;
+        }
+        return r;
+    }
+
+    std::size_t DiscardOutput() override {
+        if (m_handle == INVALID_HANDLE_VALUE || !m_isComm) return 0;
+        COMSTAT status{};
+        DWORD error = 0;
+        const DWORD waiting = PollPort(status, error) ? status.cbOutQue : 0;
+        PurgeComm(m_handle, PURGE_TXABORT | PURGE_TXCLEAR);
+        return waiting;
+    }
+
     void Close() override {
         if (m_handle != INVALID_HANDLE_VALUE) {
             CancelIoEx(m_handle, nullptr);
@@ -404,9 +444,18 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
             return fail("held by another program");
         return fail(SystemMessage(error));
     }
+    // Closed on every way out until the port takes it, a throw included.
+    struct HandleGuard {
+        HANDLE handle;
+        ~HandleGuard() {
+            if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+        }
+    } guard{handle};
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
     const bool isComm = GetFileType(handle) == FILE_TYPE_CHAR && GetCommState(handle, &dcb);
     if (isComm) SetupComm(handle, kQueueSize, kQueueSize);
-    return std::make_unique<SerialWin32>(handle, isComm);
+    auto port = std::make_unique<SerialWin32>(handle, isComm);
+    guard.handle = INVALID_HANDLE_VALUE;
+    return port;
 }

@@ -93,19 +93,29 @@ class RecordingBoxes : public MessageBoxes {
     std::vector<QString> messages;
     std::vector<QString> warnings;
     std::vector<QString> errors;
-    // The questions asked, and the answers to give: No and Cancel when none is left.
+    // The questions asked, and the answers to give: Later, a declined
+    // confirmation and Cancel when none is left.
     std::vector<QString> questions;
-    std::deque<bool> yesNoAnswers;
+    std::deque<RestoreAnswer> restoreAnswers;
+    std::vector<QString> discardQuestions;
+    std::deque<bool> discardConfirmations;
     std::vector<QString> closeQuestions;
     std::deque<CloseAnswer> closeAnswers;
     void ShowMessage(const QString& text) override { messages.push_back(text); }
     void ShowWarning(const QString& text) override { warnings.push_back(text); }
     void ShowError(const QString& text) override { errors.push_back(text); }
-    bool AskYesNo(const QString& text) override {
+    RestoreAnswer AskRestore(const QString& text) override {
         questions.push_back(text);
-        if (yesNoAnswers.empty()) return false;
-        const bool answer = yesNoAnswers.front();
-        yesNoAnswers.pop_front();
+        if (restoreAnswers.empty()) return RestoreAnswer::Later;
+        const RestoreAnswer answer = restoreAnswers.front();
+        restoreAnswers.pop_front();
+        return answer;
+    }
+    bool ConfirmDiscard(const QString& text) override {
+        discardQuestions.push_back(text);
+        if (discardConfirmations.empty()) return false;
+        const bool answer = discardConfirmations.front();
+        discardConfirmations.pop_front();
         return answer;
     }
     CloseAnswer AskBeforeClose(const QString& text) override {

@@ -18,6 +18,7 @@
 #include "AppTestSupport.h"
 #include "InstrumentSim.h"
 #include "LineDialog.h"
+#include "StoppingThread.h"
 #include "UFTotalLink.h"
 
 namespace {
@@ -40,7 +41,6 @@ TEST_F(LinkPanelTest, ProgressNamesThePortWhileWaitingThenShowsTheBytesAsTheyCom
     };
     std::vector<Seen> seen;
     std::atomic<bool> waitingSeen{false};
-    std::atomic<bool> stop{false};
     const QString waiting = QStringLiteral("Waiting for the instrument on \"%1\"").arg(port);
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
@@ -51,14 +51,13 @@ TEST_F(LinkPanelTest, ProgressNamesThePortWhileWaitingThenShowsTheBytesAsTheyCom
     });
     watcher.start(20);
     // The instrument starts once the operator has seen the dialog waiting.
-    std::thread instrument([&] {
-        if (!sim.WaitForSetUp(&stop)) return;
-        while (!waitingSeen && !stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (!stop) sim.Play(dump, 600, {}, &stop);
+    StoppingThread instrument([&](const std::atomic<bool>* stop) {
+        if (!sim.WaitForSetUp(stop)) return;
+        while (!waitingSeen && !*stop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (!*stop) sim.Play(dump, 600, {}, stop);
     });
     link->Button1Click();
-    stop = true;
-    instrument.join();
+    instrument.Join();
     watcher.stop();
 
     EXPECT_TRUE(waitingSeen);
@@ -117,13 +116,13 @@ TEST_F(LinkPanelTest, LineChosenInTheDialogIsKeptAndUsed) {
     link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
     link->ETimeOut->setText("1");
     termios seen{};
-    std::thread instrument([&] {
-        if (!sim.WaitForSetUp()) return;
+    StoppingThread instrument([&](const std::atomic<bool>* stop) {
+        if (!sim.WaitForSetUp(stop)) return;
         seen = sim.PortSettings();
-        sim.Play(dump);
+        sim.Play(dump, 0, {}, stop);
     });
     link->Button1Click();
-    instrument.join();
+    instrument.Join();
     EXPECT_TRUE(seen.c_cflag & CSTOPB);
     EXPECT_TRUE(seen.c_iflag & IXON);
     ASSERT_EQ(boxes.messages.size(), 1u);

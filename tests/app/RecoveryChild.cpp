@@ -17,7 +17,8 @@ class SilentBoxes : public MessageBoxes {
     void ShowMessage(const QString&) override {}
     void ShowWarning(const QString&) override {}
     void ShowError(const QString&) override {}
-    bool AskYesNo(const QString&) override { return false; }
+    RestoreAnswer AskRestore(const QString&) override { return RestoreAnswer::Later; }
+    bool ConfirmDiscard(const QString&) override { return false; }
     CloseAnswer AskBeforeClose(const QString&) override { return CloseAnswer::Cancel; }
 };
 

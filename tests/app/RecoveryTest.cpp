@@ -10,10 +10,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -272,7 +277,7 @@ TEST_F(RecoveryTest, ADiskFullMidwayKeepsWhatWasWrittenAndTheReceiveWhole) {
     EXPECT_TRUE(boxes.warnings[0].endsWith(": File too large")) << boxes.warnings[0].toStdString();
 
     Restart();
-    boxes.yesNoAnswers = {true};
+    boxes.restoreAnswers = {MessageBoxes::RestoreAnswer::Restore};
     link->OfferRecovery();
     const std::string restored = Bytes(link->Memo1);
     EXPECT_FALSE(restored.empty());
@@ -290,7 +295,8 @@ TEST_F(RecoveryTest, TheNextStartOffersAnUnsavedReceiveBackByteForByte) {
     ASSERT_EQ(Kept(), 2u);
 
     Restart();
-    boxes.yesNoAnswers = {true, true};
+    boxes.restoreAnswers = {MessageBoxes::RestoreAnswer::Restore,
+                            MessageBoxes::RestoreAnswer::Restore};
     link->OfferRecovery();
     ASSERT_EQ(boxes.questions.size(), 2u);
     for (const auto& [question, bytes] : {std::pair{boxes.questions[0], "1,234 bytes"},
@@ -304,15 +310,18 @@ TEST_F(RecoveryTest, TheNextStartOffersAnUnsavedReceiveBackByteForByte) {
 
     // Restored and not saved: kept still, and asked about at the close.
     Restart();
+    boxes.restoreAnswers = {MessageBoxes::RestoreAnswer::Discard,
+                            MessageBoxes::RestoreAnswer::Discard};
+    boxes.discardConfirmations = {true, true};
     link->OfferRecovery();
     EXPECT_EQ(boxes.questions.size(), 4u) << "restored, the receives are kept until saved";
-    EXPECT_EQ(Kept(), 0u) << "answered No, they are discarded";
+    EXPECT_EQ(Kept(), 0u) << "discarded and confirmed, they are gone";
 }
 
 TEST_F(RecoveryTest, ARestoredReceiveIsHeldByItsWindowAndAskedAboutAtTheClose) {
     Receive(Dump(600));
     Restart();
-    boxes.yesNoAnswers = {true};
+    boxes.restoreAnswers = {MessageBoxes::RestoreAnswer::Restore};
     link->OfferRecovery();
     ASSERT_EQ(Kept(), 1u);
     // A second program started meanwhile does not offer it.
@@ -330,6 +339,122 @@ TEST_F(RecoveryTest, ARestoredReceiveIsHeldByItsWindowAndAskedAboutAtTheClose) {
     EXPECT_EQ(boxes.closeQuestions.size(), 1u);
     EXPECT_EQ(Kept(), 0u);
 }
+
+// What the operator does to the question on the screen.
+enum class Hand { Restore, Later, Discard, ConfirmDiscard, CancelDiscard, Escape, CloseButton };
+
+struct RestoreCase {
+    const char* name;
+    std::vector<Hand> hands;    // one for each question, in turn
+    std::size_t confirmations;  // of the questions, those before a discard
+    bool restored;
+    bool kept;  // the recovery file is still there
+};
+void PrintTo(const RestoreCase& row, std::ostream* out) { *out << row.name; }
+
+class RestoreAtStart : public RecoveryTest, public ::testing::WithParamInterface<RestoreCase> {};
+
+// The panel's own message boxes, answered as an operator would: a button,
+// Escape, or the window's close button.
+TEST_P(RestoreAtStart, KeepsOrDeletesTheReceiveAsTheAnswerSays) {
+    const RestoreCase& row = GetParam();
+    const std::string dump = Dump(1234);
+    RecoveryFile::Create(Folder(), 1765807320)->Append(dump);
+    ASSERT_EQ(Kept(), 1u);
+    link->SetMessageBoxes(nullptr);
+    window->show();
+
+    std::vector<QString> seen;
+    std::size_t next = 0;
+    QPointer<QMessageBox> answered;
+    const auto press = [](QMessageBox* box, const char* caption) {
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text().remove(QLatin1Char('&')) == QLatin1String(caption)) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button " << caption << " on " << box->text().toStdString();
+        box->reject();
+    };
+    QTimer operatorHand;
+    QObject::connect(&operatorHand, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || (box == answered && box->isVisible())) return;
+        answered = box;
+        seen.push_back(box->text());
+        // A question more than the row has answers for: Escape, so the test ends.
+        const Hand hand = next < row.hands.size() ? row.hands[next++] : Hand::Escape;
+        switch (hand) {
+            case Hand::Restore:
+                press(box, "Restore");
+                break;
+            case Hand::Later:
+                press(box, "Later");
+                break;
+            case Hand::Discard:
+            case Hand::ConfirmDiscard:
+                press(box, "Discard");
+                break;
+            case Hand::CancelDiscard:
+                press(box, "Cancel");
+                break;
+            case Hand::Escape: {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(box, &escape);
+                break;
+            }
+            case Hand::CloseButton:
+                // As the title bar's button does: a close event from the system.
+                box->windowHandle()->close();
+                break;
+        }
+    });
+    operatorHand.start(10);
+    link->OfferRecovery();
+    operatorHand.stop();
+
+    ASSERT_EQ(seen.size(), row.hands.size()) << "questions asked";
+    std::size_t confirmations = 0;
+    for (const QString& text : seen) {
+        if (text.startsWith("Discard the receive of 1,234 bytes from ")) {
+            EXPECT_TRUE(text.endsWith("? It cannot be restored afterwards.")) << text.toStdString();
+            ++confirmations;
+        } else {
+            EXPECT_TRUE(text.startsWith("A receive of 1,234 bytes from ")) << text.toStdString();
+        }
+    }
+    EXPECT_EQ(confirmations, row.confirmations);
+    EXPECT_EQ(Bytes(link->Memo1), row.restored ? dump : std::string());
+    EXPECT_EQ(Kept(), row.kept ? 1u : 0u);
+    // Kept and not restored: let go of, so that the next start asks again.
+    EXPECT_EQ(TakePendingReceives(Folder()).size(), row.kept && !row.restored ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RestoreAtStart,
+    ::testing::Values(
+        RestoreCase{"restore", {Hand::Restore}, 0, true, true},
+        RestoreCase{"later", {Hand::Later}, 0, false, true},
+        RestoreCase{"discard_confirmed", {Hand::Discard, Hand::ConfirmDiscard}, 1, false, false},
+        RestoreCase{"discard_declined_then_later",
+                    {Hand::Discard, Hand::CancelDiscard, Hand::Later},
+                    1,
+                    false,
+                    true},
+        RestoreCase{"discard_declined_then_restore",
+                    {Hand::Discard, Hand::CancelDiscard, Hand::Restore},
+                    1,
+                    true,
+                    true},
+        RestoreCase{"discard_escaped_then_closed",
+                    {Hand::Discard, Hand::Escape, Hand::CloseButton},
+                    1,
+                    false,
+                    true},
+        RestoreCase{"escape", {Hand::Escape}, 0, false, true},
+        RestoreCase{"close_button", {Hand::CloseButton}, 0, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The window is killed while the instrument is halfway through its dump,
 // after the bytes have come and been written to the recovery file.
@@ -365,7 +490,7 @@ TEST_F(RecoveryTest, AKillDuringAReceiveLosesNothingThatHadArrived) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
 
-    boxes.yesNoAnswers = {true};
+    boxes.restoreAnswers = {MessageBoxes::RestoreAnswer::Restore};
     link->OfferRecovery();
     ASSERT_EQ(boxes.questions.size(), 1u);
     EXPECT_TRUE(boxes.questions[0].startsWith("A receive of 3,210 bytes from "))
@@ -447,7 +572,7 @@ TEST_P(QuitDuringAReceive, EndsTheReceiveAndKeepsTheBytes) {
     }
     if (row.withBytes) {
         Restart();
-        boxes.yesNoAnswers = {true};
+        boxes.restoreAnswers = {MessageBoxes::RestoreAnswer::Restore};
         link->OfferRecovery();
         EXPECT_TRUE(Bytes(link->Memo1) == part);
     }

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "OutputFile.h"
+#include "StoppingThread.h"
 #include "TestFiles.h"
 
 #ifdef _WIN32
@@ -188,10 +189,21 @@ TEST_F(OutputFileTest, ReadsAPipeWhole) {
     const std::string fifo = Path("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const std::string bytes = Scrambled((3u << 20) + 7);
-    std::thread writer([&] {
-        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    StoppingThread writer([&](const std::atomic<bool>* stop) {
+        // A reader that failed and went away makes write fail, not the whole
+        // test program end.
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+        // Without a reader yet the open fails at once: tried again until the
+        // reader comes or the test has ended without one.
+        int fd = -1;
+        while ((fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && !*stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (fd < 0) return;
-        for (std::size_t at = 0; at < bytes.size();) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        for (std::size_t at = 0; at < bytes.size() && !*stop;) {
             const std::size_t piece = std::min<std::size_t>(bytes.size() - at, 1000 + at % 70000);
             const ssize_t n = ::write(fd, bytes.data() + at, piece);
             if (n <= 0) break;
@@ -200,7 +212,7 @@ TEST_F(OutputFileTest, ReadsAPipeWhole) {
         ::close(fd);
     });
     const std::string read = ReadWholeFile(fifo);
-    writer.join();
+    writer.Join();
     ASSERT_EQ(read.size(), bytes.size());
     EXPECT_TRUE(read == bytes);
 }
@@ -225,9 +237,10 @@ TEST_F(OutputFileTest, AFileCutShortWhileItIsReadGivesItsStart) {
     for (int round = 0; round < 4; ++round) {
         WriteBytes(path, bytes);
         const std::size_t left = bytes.size() / 4 * static_cast<std::size_t>(round);
-        std::thread cutter([&] { ::truncate(path.c_str(), static_cast<off_t>(left)); });
+        StoppingThread cutter(
+            [&](const std::atomic<bool>*) { ::truncate(path.c_str(), static_cast<off_t>(left)); });
         const std::string read = ReadWholeFile(path);
-        cutter.join();
+        cutter.Join();
         EXPECT_GE(read.size(), left) << "round " << round;
         EXPECT_TRUE(bytes.compare(0, read.size(), read) == 0) << "round " << round;
     }

@@ -18,6 +18,7 @@
 #include "TestFiles.h"
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -281,6 +282,35 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"thousand", 1000, kStarted,
                      "A receive of 1,000 bytes from 15 Dec 14:02 was not saved. Restore it?"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Question, BeforeADiscardNamesTheSameReceive) {
+    EXPECT_EQ(DiscardQuestion(6462, kStarted),
+              "Discard the receive of 6,462 bytes from 15 Dec 14:02? It cannot be restored "
+              "afterwards.");
+    EXPECT_EQ(DiscardQuestion(1, kStarted),
+              "Discard the receive of 1 byte from 15 Dec 14:02? It cannot be restored afterwards.");
+}
+
+#ifdef __linux__
+// The hold on a file taken over is a lock that a network home (NFS) grants
+// only on a file open for writing.
+TEST_F(RecoveryFileTest, AFileTakenOverIsOpenForWriting) {
+    RecoveryFile::Create(Folder(), kStarted)->Append("left by a program that ended");
+    const auto taken = Pending();
+    ASSERT_EQ(taken.size(), 1u);
+    int flags = -1;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (fs::read_symlink(entry.path(), ec) != fs::path(taken[0]->Path())) continue;
+        const std::string info = ReadBytes("/proc/self/fdinfo/" + entry.path().filename().string());
+        const auto at = info.find("flags:");
+        ASSERT_NE(at, std::string::npos) << info;
+        flags = static_cast<int>(std::stol(info.substr(at + 6), nullptr, 8));
+    }
+    ASSERT_NE(flags, -1) << "the taken file is not open";
+    EXPECT_EQ(flags & O_ACCMODE, O_RDWR);
+}
+#endif
 
 #ifndef _WIN32
 // A program killed while it appends loses nothing it had appended, and the

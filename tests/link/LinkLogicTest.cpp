@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <string>
@@ -439,6 +440,11 @@ struct SendRow {
     std::size_t at;  // the frame's offset where it happens
     LinkEnd end;
     std::string reason;
+    // Of the bytes written, those the line took; the rest wait in the
+    // driver's queue, and a drain that finds them ends with `drainFault`.
+    std::size_t lineTook = kAllTaken;
+    ScriptedPort::WriteFault drainFault = ScriptedPort::WriteFault::Stalled;
+    static constexpr std::size_t kAllTaken = static_cast<std::size_t>(-1);
 };
 void PrintTo(const SendRow& row, std::ostream* out) { *out << row.name; }
 
@@ -454,6 +460,20 @@ const SendRow kSendRows[] = {
      "Input/output error"},
     {"CancelBeforeTheFirstByte", ScriptedPort::WriteFault::Cancel, 0, LinkEnd::Cancelled, ""},
     {"CancelMidUpload", ScriptedPort::WriteFault::Cancel, 64, LinkEnd::Cancelled, ""},
+    // Every write done, and the driver holds the bytes: an instrument that
+    // reads nothing (its line held back, no cable).
+    {"WrittenButTheLineTookNothing", ScriptedPort::WriteFault::None, 0, LinkEnd::Broke,
+     "the line did not take the data in time", 0},
+    {"WrittenButTheLineTookPart", ScriptedPort::WriteFault::None, 0, LinkEnd::Broke,
+     "the line did not take the data in time", 100},
+    {"HangUpWhileTheLineHoldsTheBytes", ScriptedPort::WriteFault::None, 0, LinkEnd::Broke,
+     "the device has gone", 100, ScriptedPort::WriteFault::HangUp},
+    {"CancelWhileTheLineHoldsTheBytes", ScriptedPort::WriteFault::None, 0, LinkEnd::Cancelled, "",
+     100, ScriptedPort::WriteFault::Cancel},
+    {"StalledWithBytesStillQueued", ScriptedPort::WriteFault::Stalled, 150, LinkEnd::Broke,
+     "the line did not take the data in time", 100},
+    {"CancelMidUploadWithBytesStillQueued", ScriptedPort::WriteFault::Cancel, 128,
+     LinkEnd::Cancelled, "", 64},
 };
 
 class SendEndTest : public ::testing::TestWithParam<SendRow> {};
@@ -466,6 +486,7 @@ TEST_P(SendEndTest, PutsTheFrameByteByByteUntilAWriteGoesWrong) {
     std::atomic<bool> cancel{false};
     ScriptedPort port(&cancel);
     port.FailWriteAt(at, row.fault);
+    if (row.lineTook != SendRow::kAllTaken) port.LineTakesOnly(row.lineTook, row.drainFault);
     std::vector<std::uint64_t> progress;
     const LinkOutcome s = SendToPort(
         port, kHeader, kUpload, kTrailer,
@@ -480,11 +501,18 @@ TEST_P(SendEndTest, PutsTheFrameByteByByteUntilAWriteGoesWrong) {
     EXPECT_EQ(s.reason, row.reason);
     EXPECT_EQ(s.frameSize, frame.size());
     EXPECT_EQ(s.records, 2u);
-    const std::size_t sent = row.end == LinkEnd::Completed ? frame.size() : at;
+    const bool everyWrite = row.fault == ScriptedPort::WriteFault::None;
+    const std::size_t written = everyWrite ? frame.size() : at;
+    // What the line took, not what the driver was given.
+    const std::size_t sent = std::min(written, row.lineTook);
     EXPECT_EQ(s.bytes, sent);
-    EXPECT_TRUE(port.written == frame.substr(0, sent));
+    EXPECT_TRUE(port.written == frame.substr(0, written));
+    // What never left is thrown away, so that no part of it goes out later.
+    EXPECT_EQ(port.discarded, written - sent);
     // One byte per write, and none after the one that went wrong.
-    EXPECT_EQ(port.writeCalls, row.end == LinkEnd::Completed ? frame.size() : at + 1);
+    EXPECT_EQ(port.writeCalls, everyWrite ? frame.size() : at + 1);
+    // The writes done, the command waits until the bytes have left.
+    EXPECT_EQ(port.drains, everyWrite ? 1 : 0);
     for (std::size_t i = 0; i < progress.size(); ++i)
         EXPECT_TRUE(progress[i] % 64 == 0 || progress[i] == frame.size()) << progress[i];
     if (row.end == LinkEnd::Completed) {

@@ -64,6 +64,16 @@ class ScriptedPort : public SerialPort {
         return *this;
     }
 
+    // The line takes only the first `offset` bytes written; the rest wait in
+    // the driver's queue, and a drain that finds them ends with `fault`:
+    // Stalled (the write time-out), HangUp, or Cancel (the operator cancels
+    // while it waits).
+    ScriptedPort& LineTakesOnly(std::size_t offset, WriteFault fault) {
+        m_lineTakes = offset;
+        m_drainFault = fault;
+        return *this;
+    }
+
     // ---- what the logic did ----
     struct ReadCall {
         std::size_t asked;
@@ -74,6 +84,8 @@ class ScriptedPort : public SerialPort {
     std::vector<std::size_t> arrivals;  // counts told during the reads, in order
     std::string written;
     std::size_t writeCalls = 0;
+    int drains = 0;
+    std::size_t discarded = 0;   // bytes written that DiscardOutput threw away
     SerialLineSettings lineSet;  // as the logic last wrote them
     bool lineWasSet = false;
     int closes = 0;
@@ -156,6 +168,30 @@ class ScriptedPort : public SerialPort {
         return r;
     }
 
+    SerialTransfer Drain(const std::atomic<bool>* cancel) override {
+        ++drains;
+        SerialTransfer r;
+        if (m_gone) return Ended(r, SerialEnd::Gone, "the device has gone");
+        if (IsCancelled(cancel)) return Ended(r, SerialEnd::Cancelled, "");
+        if (Waiting() == 0) return r;
+        switch (m_drainFault) {
+            case WriteFault::HangUp:
+                m_gone = true;
+                return Ended(r, SerialEnd::Gone, "the device has gone");
+            case WriteFault::Cancel:
+                if (m_cancelFlag) *m_cancelFlag = true;
+                return Ended(r, SerialEnd::Cancelled, "");
+            default:
+                return Ended(r, SerialEnd::Stalled, "the line did not take the data in time");
+        }
+    }
+    std::size_t DiscardOutput() override {
+        const std::size_t waiting = Waiting();
+        discarded += waiting;
+        m_lineTakes = written.size();
+        return waiting;
+    }
+
     void Close() override { ++closes; }
 
   private:
@@ -171,6 +207,10 @@ class ScriptedPort : public SerialPort {
         return *this;
     }
     static bool IsCancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+    // Written, and still in the driver's queue.
+    std::size_t Waiting() const {
+        return written.size() > m_lineTakes ? written.size() - m_lineTakes : 0;
+    }
     static SerialTransfer Ended(SerialTransfer r, SerialEnd end, std::string reason) {
         r.end = end;
         r.reason = std::move(reason);
@@ -248,6 +288,8 @@ class ScriptedPort : public SerialPort {
     bool m_gone = false;
     std::size_t m_writeFaultAt = 0;
     WriteFault m_writeFault = WriteFault::None;
+    std::size_t m_lineTakes = static_cast<std::size_t>(-1);
+    WriteFault m_drainFault = WriteFault::Stalled;
 };
 
 // Another port with every read it gives logged, to see the reads of a real

@@ -22,6 +22,7 @@
 #include "OutputFile.h"
 #include "ScriptedPort.h"
 #include "SerialLink.h"
+#include "StoppingThread.h"
 #include "TestFiles.h"
 #include "TimeOutTexts.h"
 
@@ -499,13 +500,13 @@ TEST_F(SerialLinkTest, BusyPortIsNotAvailableAndFreeAgainAfterClose) {
 // port is free for the next command.
 TEST_F(SerialLinkTest, SinkThatThrowsEndsTheReceiveAndFreesThePort) {
     sim.NoSoftwareFlow();
-    std::thread instrument([&] {
-        if (sim.WaitForSetUp()) sim.Play(DumpOf(1500));
+    StoppingThread instrument([&](const std::atomic<bool>* stop) {
+        if (sim.WaitForSetUp(stop)) sim.Play(DumpOf(1500), 0, {}, stop);
     });
     EXPECT_THROW(Receive(sim.PortPath(), "5",
                          [](std::string_view) { throw std::runtime_error("disk full"); }),
                  std::runtime_error);
-    instrument.join();
+    instrument.Join();
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
 }
 
@@ -637,6 +638,29 @@ TEST_F(SerialLinkTest, SendHeldBackByFlowControlStopsAfterTheTimeOut) {
     EXPECT_EQ(s.bytes, 0u);
     EXPECT_EQ(s.reason, "the line did not take the data in time");
     EXPECT_TRUE(PortIsFree(sim.PortPath()));
+}
+
+// An instrument that reads nothing: the line takes what its buffer holds and
+// then no more. The transmission breaks off, and the count is what went into
+// the line, every byte of which the instrument can still read.
+TEST_F(SerialLinkTest, SendToAnInstrumentThatReadsNothingBreaksOffWithTheTrueCount) {
+    const std::string upload = DumpOf(200000);
+    const LinkOutcome s = Send(sim.PortPath(), "1", "", upload, "");
+    EXPECT_EQ(s.end, LinkEnd::Broke);
+    EXPECT_EQ(s.reason, "the line did not take the data in time");
+    EXPECT_GT(s.bytes, 0u);
+    EXPECT_LT(s.bytes, s.frameSize);
+    EXPECT_TRUE(PortIsFree(sim.PortPath()));
+
+    std::string inTheLine;
+    const int flags = fcntl(sim.LineFd(), F_GETFL);
+    fcntl(sim.LineFd(), F_SETFL, flags | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(sim.LineFd(), buffer, sizeof buffer)) > 0;)
+        inTheLine.append(buffer, static_cast<std::size_t>(got));
+    fcntl(sim.LineFd(), F_SETFL, flags);
+    EXPECT_EQ(inTheLine.size(), s.bytes);
+    EXPECT_TRUE(upload.compare(0, inTheLine.size(), inTheLine) == 0) << "not the frame's start";
 }
 
 TEST_F(SerialLinkTest, SendStopsWhenTheDeviceGoesMidway) {

@@ -22,6 +22,7 @@
 #include "InstrumentSim.h"
 #include "OutputFile.h"
 #include "SerialLink.h"
+#include "StoppingThread.h"
 #include "StressSupport.h"
 #include "TimeOutTexts.h"
 
@@ -189,10 +190,10 @@ TEST_P(UnpluggedUploadTest, StopsWithTheReasonAndFreesThePort) {
     constexpr std::size_t kTakenBeforeUnplug = 100000;
     std::string taken;
     std::atomic<bool> unplugged{true};
-    std::thread instrument([&] {
-        if (!sim.WaitForSetUp()) return;
+    StoppingThread instrument([&](const std::atomic<bool>* stop) {
+        if (!sim.WaitForSetUp(stop)) return;
         char buffer[4096];
-        while (taken.size() < kTakenBeforeUnplug) {
+        while (taken.size() < kTakenBeforeUnplug && !*stop) {
             pollfd p{sim.LineFd(), POLLIN, 0};
             if (poll(&p, 1, 1000) <= 0 || !(p.revents & POLLIN)) break;
             const ssize_t got = ::read(sim.LineFd(), buffer, sizeof buffer);
@@ -212,7 +213,7 @@ TEST_P(UnpluggedUploadTest, StopsWithTheReasonAndFreesThePort) {
         thrown = e.what();
         sim.CloseLine();  // lets the instrument's wait end
     }
-    instrument.join();
+    instrument.Join();
     ASSERT_EQ(thrown, "") << "the transmission threw";
     if (!unplugged) GTEST_SKIP() << "TIOCVHANGUP needs CAP_SYS_ADMIN";
 

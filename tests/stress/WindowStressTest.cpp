@@ -26,6 +26,7 @@
 #include "InstrumentSim.h"
 #include "OutputFile.h"
 #include "SerialLink.h"
+#include "StoppingThread.h"
 #include "StressSupport.h"
 #include "TextArea.h"
 #include "TimeOutTexts.h"
@@ -115,10 +116,10 @@ TEST_F(WindowStress, UnpluggedMidUploadSaysTheLinkBrokeAndKeepsTheTexts) {
 
     constexpr std::size_t kTakenBeforeUnplug = 100000;
     std::string taken;
-    std::thread instrument([&] {
-        if (!sim.WaitForSetUp()) return;
+    StoppingThread instrument([&](const std::atomic<bool>* stop) {
+        if (!sim.WaitForSetUp(stop)) return;
         char buffer[4096];
-        while (taken.size() < kTakenBeforeUnplug) {
+        while (taken.size() < kTakenBeforeUnplug && !*stop) {
             pollfd p{sim.LineFd(), POLLIN, 0};
             if (poll(&p, 1, 1000) <= 0 || !(p.revents & POLLIN)) break;
             const ssize_t got = ::read(sim.LineFd(), buffer, sizeof buffer);
@@ -128,7 +129,7 @@ TEST_F(WindowStress, UnpluggedMidUploadSaysTheLinkBrokeAndKeepsTheTexts) {
         sim.CloseLine();
     });
     link->Button7Click();
-    instrument.join();
+    instrument.Join();
 
     EXPECT_TRUE(boxes.messages.empty());
     ASSERT_EQ(boxes.errors.size(), 1u);
