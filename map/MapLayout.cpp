@@ -94,8 +94,9 @@ struct LabelBox {
     double Left, Top;
 };
 
-// The pixels [x0, x1) x [y0, y1).
+// A label's box and the pixels [x0, x1) x [y0, y1) it covers.
 struct PixelBox {
+    LabelBox box;
     int x0, x1, y0, y1;
 };
 
@@ -244,7 +245,7 @@ void MapScene::LayOut() {
         const double right = box.Left + labelWidth, bottom = box.Top + m_style.Height;
         if (!(box.Left >= 0 && right <= width && box.Top >= 0 && bottom <= height))
             return std::nullopt;
-        const PixelBox pixels{PixelOf(box.Left), static_cast<int>(std::ceil(right)),
+        const PixelBox pixels{box, PixelOf(box.Left), static_cast<int>(std::ceil(right)),
                               PixelOf(box.Top), static_cast<int>(std::ceil(bottom))};
         if (pixels.x0 >= pixels.x1 || pixels.y0 >= pixels.y1 ||
             taken.Any(pixels.x0, pixels.x1, pixels.y0, pixels.y1))
@@ -266,9 +267,8 @@ void MapScene::LayOut() {
             const auto pixels = clearBox(mark, place, labelWidth);
             if (!pixels) continue;
             taken.Set(pixels->x0, pixels->x1, pixels->y0, pixels->y1);
-            const LabelBox box = PlaceLabel(place, mark, labelWidth, m_style);
-            frame.Labels.push_back(
-                {mark.Point, box.Left, box.Top + m_style.Ascent, labelWidth, place});
+            frame.Labels.push_back({mark.Point, pixels->box.Left, pixels->box.Top + m_style.Ascent,
+                                    labelWidth, place});
             break;
         }
     }
