@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
+#include <optional>
 
 #include "Instruments.h"
 #include "NumberText.h"
@@ -85,6 +87,31 @@ void AppendPowerOfTen(std::string& out, int digit, int exponent, char decimalSep
         out += 'e';
         out += std::to_string(exponent);
     }
+}
+
+// A label's box: its top-left corner, in screen coordinates.
+struct LabelBox {
+    double Left, Top;
+};
+
+// A label's box and the pixels [x0, x1) x [y0, y1) it covers.
+struct PixelBox {
+    LabelBox box;
+    int x0, x1, y0, y1;
+};
+
+LabelBox PlaceLabel(LabelPlace place, const MapMark& mark, double width, const LabelStyle& style) {
+    switch (place) {
+        case LabelPlace::Right:
+            return {mark.X + style.Gap, mark.Y - style.Height / 2};
+        case LabelPlace::Left:
+            return {mark.X - style.Gap - width, mark.Y - style.Height / 2};
+        case LabelPlace::Above:
+            return {mark.X - width / 2, mark.Y - style.Gap - style.Height};
+        case LabelPlace::Below:
+            break;
+    }
+    return {mark.X - width / 2, mark.Y + style.Gap};
 }
 
 }  // namespace
@@ -199,27 +226,51 @@ void MapScene::LayOut() {
             frame.Marks[v] = static_cast<std::uint32_t>(v);
     }
 
-    // Names, first come first served. Before a name is measured, the start
-    // of its box is tried: where points crowd, most names end there.
+    // Names, first come first served, kept off the marks and off each other.
     PixelBits taken(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
-    const int probe = std::max(1, static_cast<int>(std::ceil(m_style.Height)));
+    for (const std::uint32_t v : frame.Marks) {
+        const MapMark& mark = frame.Visible[v];
+        // The cross, or the station's wider triangle, as both drawings draw it.
+        const int arm = IsStation(m_points, mark.Point) ? kMarkArm + 1 : kMarkArm;
+        const int x = PixelOf(mark.X), y = PixelOf(mark.Y);
+        const int x0 = std::max(0, x - arm), x1 = std::min(taken.Width(), x + arm + 1);
+        const int y0 = std::max(0, y - arm), y1 = std::min(taken.Height(), y + kMarkArm + 1);
+        if (x0 < x1 && y0 < y1) taken.Set(x0, x1, y0, y1);
+    }
+    // The pixels of a name `labelWidth` wide at `place`, where they lie
+    // inside the view and clear; none otherwise.
+    auto clearBox = [&](const MapMark& mark, LabelPlace place,
+                        double labelWidth) -> std::optional<PixelBox> {
+        const LabelBox box = PlaceLabel(place, mark, labelWidth, m_style);
+        const double right = box.Left + labelWidth, bottom = box.Top + m_style.Height;
+        if (!(box.Left >= 0 && right <= width && box.Top >= 0 && bottom <= height))
+            return std::nullopt;
+        const PixelBox pixels{box, PixelOf(box.Left), static_cast<int>(std::ceil(right)),
+                              PixelOf(box.Top), static_cast<int>(std::ceil(bottom))};
+        if (pixels.x0 >= pixels.x1 || pixels.y0 >= pixels.y1 ||
+            taken.Any(pixels.x0, pixels.x1, pixels.y0, pixels.y1))
+            return std::nullopt;
+        return pixels;
+    };
+    constexpr LabelPlace kPlaces[] = {LabelPlace::Right, LabelPlace::Left, LabelPlace::Above,
+                                      LabelPlace::Below};
     for (const MapMark& mark : frame.Visible) {
-        // A station's triangle goes unnamed, leaving the room to the points
-        // measured from it; hovering over it names it.
-        if (IsStation(m_points, mark.Point)) continue;
-        const double left = mark.X + m_style.Gap;
-        const double top = mark.Y - m_style.Height / 2;
-        const int x0 = std::max(0, PixelOf(left));
-        const int y0 = std::max(0, PixelOf(top));
-        const int y1 = std::min(taken.Height(), static_cast<int>(std::ceil(top + m_style.Height)));
-        if (x0 >= taken.Width() || y0 >= y1) continue;
-        if (taken.Any(x0, std::min(taken.Width(), x0 + probe), y0, y1)) continue;
+        // Before a name is measured, the narrowest name is tried: every wider
+        // one covers its box, and where points crowd most names end there.
+        if (std::none_of(std::begin(kPlaces), std::end(kPlaces), [&](LabelPlace place) {
+                return clearBox(mark, place, kMinLabelWidth).has_value();
+            }))
+            continue;
         const double labelWidth = LabelWidth(mark.Point);
-        if (!(labelWidth > 0)) continue;
-        const int x1 = std::min(taken.Width(), static_cast<int>(std::ceil(left + labelWidth)));
-        if (x1 <= x0 || taken.Any(x0, x1, y0, y1)) continue;
-        taken.Set(x0, x1, y0, y1);
-        frame.Labels.push_back({mark.Point, left, top + m_style.Ascent, labelWidth});
+        if (!(labelWidth >= kMinLabelWidth)) continue;
+        for (const LabelPlace place : kPlaces) {
+            const auto pixels = clearBox(mark, place, labelWidth);
+            if (!pixels) continue;
+            taken.Set(pixels->x0, pixels->x1, pixels->y0, pixels->y1);
+            frame.Labels.push_back({mark.Point, pixels->box.Left, pixels->box.Top + m_style.Ascent,
+                                    labelWidth, place});
+            break;
+        }
     }
 
     // The hover index: visible points by cell, in their order within a cell.

@@ -31,14 +31,18 @@ ScaleBar NiceScaleBar(double metresPerPixel, double maxPixels, char decimalSepar
 // decimals as a pixel is fine (0 to 6).
 std::string PointerText(WorldPoint world, double metresPerPixel, char decimalSeparator);
 
-// How labels sit: a label's box is `Height` pixels high, centred on its
-// point's row, starting `Gap` pixels right of the point; its text's baseline
-// lies `Ascent` below the box's top.
+// How labels sit: a label's box is `Height` pixels high and as wide as its
+// text; its text's baseline lies `Ascent` below the box's top. Beside a mark
+// the box keeps `Gap` pixels from the point (see LabelPlace); a gap of at
+// least kMarkArm + 2 keeps it off the point's own mark.
 struct LabelStyle {
     double Height = 13;
     double Ascent = 10;
     double Gap = 5;
 };
+
+// A name narrower than this, pixels, shows nothing and is left out.
+constexpr double kMinLabelWidth = 1;
 
 // Half the length of a mark's arm, pixels: a mark is a cross of two lines
 // 2 * kMarkArm + 1 pixels long through the point's pixel.
@@ -63,10 +67,16 @@ struct MapMark {
     double X, Y;          // screen position
 };
 
+// Where a name stands, in the order the places are tried: right of its
+// point or left of it, centred on the point's row; above or below it,
+// centred on the point's column.
+enum class LabelPlace : std::uint8_t { Right, Left, Above, Below };
+
 struct MapLabel {
     std::uint32_t Point;    // index in MapPoints
     double Left, Baseline;  // where the text starts
     double Width;
+    LabelPlace Place = LabelPlace::Right;
 };
 
 struct MapFrame {
@@ -75,9 +85,12 @@ struct MapFrame {
     // Indices into Visible of the marks to draw. With OnePerPixel only the
     // first point of each pixel, since a second cross there draws nothing new.
     std::vector<std::uint32_t> Marks;
-    // The labels to draw. Labels are taken in the order of the points and one
-    // that would overlap a label already taken is left out: of two points
-    // whose names collide, the earlier line's name is shown.
+    // The labels to draw, stations' names among them. Labels are taken in
+    // the order of the points; each takes the first place (right, left,
+    // above, below) where its box lies wholly inside the view and clear of
+    // every drawn mark and of the labels already taken, and is left out
+    // where none is: of two points whose names collide, the earlier line's
+    // name keeps its place.
     std::vector<MapLabel> Labels;
     ScaleBar Scale;
 };

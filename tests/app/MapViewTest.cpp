@@ -85,6 +85,17 @@ class MapTabTest : public WindowFixture {
         return done();
     }
     void Send(QEvent& event) { QApplication::sendEvent(canvas, &event); }
+    // The canvas draws each name of the layout where the layout puts it.
+    void ExpectInkInEveryLabel(const QImage& image) {
+        const LabelStyle& style = canvas->Scene().Style();
+        for (const MapLabel& label : canvas->Scene().Frame().Labels) {
+            const QRect box(
+                static_cast<int>(label.Left), static_cast<int>(label.Baseline - style.Ascent),
+                static_cast<int>(std::ceil(label.Width)), static_cast<int>(style.Height));
+            EXPECT_TRUE(HasInk(image, box))
+                << "no name " << canvas->Scene().Points().Records[label.Point].Name;
+        }
+    }
 
     // Where the fit puts the fixture's points (X, Y): east over north, the
     // larger span decides the scale, centred, 32 pixels left free.
@@ -145,6 +156,26 @@ TEST_F(MapTabTest, PutsEachPointAtThePixelItsCoordinatesGiveWithItsNameBeside) {
     }
     // Nothing the map does touches the received lines.
     EXPECT_EQ(Bytes(link->Memo1), text);
+}
+
+TEST_F(MapTabTest, ANameThatDoesNotFitRightOfItsPointIsDrawnLeftOfIt) {
+    // Leica lines 1000 m wide and 200 m high: the fit leaves the eastmost
+    // point 32 pixels from the edge, too few for its name.
+    link->RadioGrInstrument->SetItemIndex(3);
+    PutReceived("W 0 0 0\nMID 500 0 0\nEASTERN_CORNER_STONE 1000 200 0\n");
+    OpenMap();
+    const MapFrame& frame = canvas->Scene().Frame();
+    ASSERT_EQ(frame.Labels.size(), 3u);
+    const MapLabel& east = frame.Labels[2];
+    ASSERT_EQ(canvas->Scene().Points().Records[east.Point].Name, "EASTERN_CORNER_STONE");
+    EXPECT_EQ(east.Place, LabelPlace::Left);
+    const QImage image = Image();
+    ExpectInkInEveryLabel(image);
+    const Marks marks = FindMarks(image);
+    ASSERT_EQ(marks.size(), 3u);
+    const auto [x, y] = *marks.rbegin();
+    EXPECT_TRUE(HasInk(image, QRect(x - 25, y - 6, 18, 12))) << "no name left of " << x;
+    EXPECT_FALSE(HasInk(image, QRect(x + 5, y - 6, 27, 12))) << "ink right of " << x;
 }
 
 TEST_F(MapTabTest, TheAxisSwitchMirrorsThePoints) {
@@ -263,8 +294,11 @@ TEST_F(MapTabTest, ShowsTheSampleDumpReceivedFromTheSimulatedInstrument) {
     std::vector<std::string> names;
     for (const MapLabel& label : frame.Labels)
         names.push_back(canvas->Scene().Points().Records[label.Point].Name);
-    EXPECT_EQ(names, (std::vector<std::string>{"N52", "N53", "N54", "N55", "N56", "BM1"}));
-    EXPECT_EQ(FindMarks(Image()).size(), 6u);
+    // The station is named as its points are.
+    EXPECT_EQ(names, (std::vector<std::string>{"ST1", "N52", "N53", "N54", "N55", "N56", "BM1"}));
+    const QImage image = Image();
+    EXPECT_EQ(FindMarks(image).size(), 6u);
+    ExpectInkInEveryLabel(image);
 }
 
 // The README's map of observations: the sample dump of two stations, received
@@ -304,6 +338,13 @@ TEST_F(MapTabTest, ShowsTheObservationSampleWithItsStations) {
         EXPECT_NEAR(points.Y[i], laidOut[i].north, 0.001);
         EXPECT_EQ(IsStation(points, i), laidOut[i].station);
     }
+    // Both stations are named beside their triangles.
+    std::vector<std::string> stationNames;
+    for (const MapLabel& label : canvas->Scene().Frame().Labels)
+        if (IsStation(points, label.Point))
+            stationNames.push_back(points.Records[label.Point].Name);
+    EXPECT_EQ(stationNames, (std::vector<std::string>{"S1", "S2"}));
+    ExpectInkInEveryLabel(Image());
 }
 
 }  // namespace

@@ -72,10 +72,12 @@ class Scene : public ::testing::Test {
             return 6.0 * static_cast<double>(text.size());
         };
     }
-    void Put(const std::vector<std::tuple<std::string, double, double>>& points) {
+    // `stations` flags the points drawn as stations, none when empty.
+    void Put(const std::vector<std::tuple<std::string, double, double>>& points,
+             std::vector<bool> stations = {}) {
         std::vector<PointRecord> records;
         for (const auto& [name, x, y] : points) records.push_back({name, x, 100 - y, 0, ""});
-        scene.SetPoints(MakeMapPoints(records));
+        scene.SetPoints(MakeMapPoints(records, std::move(stations)));
         scene.Viewport().SetSize(200, 100);
         scene.Viewport().Fit({0, 200, 0, 100});
         // The fit leaves a margin; this test wants plain pixels.
@@ -105,18 +107,16 @@ TEST_F(Scene, NamesSitRightOfTheirPointsWhereTheyFit) {
 }
 
 TEST_F(Scene, OfNamesThatWouldOverlapTheEarlierLinesIsDrawn) {
-    // FIRST's box: x 15..51, y 15..25. SECOND starts inside it; THIRD
-    // overlaps only its far end; FOURTH touches it from below, FIFTH lies
-    // clear to the right. ZLAST overlaps FOURTH, which was taken.
-    Put({{"FIRST_", 10, 20},
-         {"SECOND", 12, 22},
-         {"THIRD", 45, 28},
-         {"FOURTH", 10, 30},
-         {"FIFTH", 60, 20},
-         {"ZLAST", 20, 33}});
-    EXPECT_EQ(LabelNames(), (std::vector<std::string>{"FIRST_", "FOURTH", "FIFTH"}));
+    // Points 8 pixels apart down the right edge: a name fits only left of
+    // its point, and there each overlaps the one before and after it.
+    const std::vector<std::tuple<std::string, double, double>> column = {
+        {"ONE", 195.5, 40.5}, {"TWO", 195.5, 48.5}, {"THREE", 195.5, 56.5}, {"FOUR", 195.5, 64.5}};
+    Put(column);
+    EXPECT_EQ(LabelNames(), (std::vector<std::string>{"ONE", "THREE"}));
     // Every point keeps its mark.
-    EXPECT_EQ(scene.Frame().Marks.size(), 6u);
+    EXPECT_EQ(scene.Frame().Marks.size(), 4u);
+    Put({column.rbegin(), column.rend()});
+    EXPECT_EQ(LabelNames(), (std::vector<std::string>{"FOUR", "TWO"}));
 }
 
 TEST_F(Scene, CrowdedPointsShowFewNamesAndMeasureFewerThanAllOfThem) {
@@ -146,6 +146,120 @@ TEST_F(Scene, CrowdedPointsShowFewNamesAndMeasureFewerThanAllOfThem) {
     scene.Frame();
     EXPECT_EQ(measured, before);
 }
+
+// A point of a place-name table: name, x, y in pixels, and whether it is a station.
+struct TablePoint {
+    const char* name;
+    double x, y;
+    bool station = false;
+};
+
+// A name drawn: the place it took and where its text starts.
+struct PlacedName {
+    const char* name;
+    LabelPlace place;
+    double left, baseline;
+};
+
+struct PlaceCase {
+    const char* label;
+    std::vector<TablePoint> points;
+    std::vector<PlacedName> names;  // in the order of the points
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* out) { *out << c.label; }
+
+const char* PlaceWord(LabelPlace place) {
+    switch (place) {
+        case LabelPlace::Right:
+            return "right";
+        case LabelPlace::Left:
+            return "left";
+        case LabelPlace::Above:
+            return "above";
+        case LabelPlace::Below:
+            break;
+    }
+    return "below";
+}
+
+class LabelPlaces : public Scene, public ::testing::WithParamInterface<PlaceCase> {};
+
+// Names are 6 pixels a byte, 10 high, 5 from their point; the view is 200 by
+// 100. Right of a point at x, y a name starts at x + 5 with its baseline at
+// y + 3; left of it, it ends at x - 5; above and below, it is centred on x
+// with its box's bottom at y - 5 or its top at y + 5.
+TEST_P(LabelPlaces, EachNameTakesTheFirstPlaceThatIsClearAndInside) {
+    const PlaceCase& c = GetParam();
+    std::vector<std::tuple<std::string, double, double>> points;
+    std::vector<bool> stations;
+    for (const TablePoint& point : c.points) {
+        points.emplace_back(point.name, point.x, point.y);
+        stations.push_back(point.station);
+    }
+    Put(points, stations);
+    const MapFrame& frame = scene.Frame();
+    ASSERT_EQ(frame.Labels.size(), c.names.size()) << ::testing::PrintToString(LabelNames());
+    for (std::size_t i = 0; i < c.names.size(); ++i) {
+        const PlacedName& expected = c.names[i];
+        const MapLabel& label = frame.Labels[i];
+        SCOPED_TRACE(expected.name);
+        EXPECT_EQ(scene.Points().Records[label.Point].Name, expected.name);
+        EXPECT_STREQ(PlaceWord(label.Place), PlaceWord(expected.place));
+        EXPECT_DOUBLE_EQ(label.Left, expected.left);
+        EXPECT_DOUBLE_EQ(label.Baseline, expected.baseline);
+        EXPECT_DOUBLE_EQ(label.Width, 6.0 * std::string(expected.name).size());
+    }
+}
+
+using enum LabelPlace;
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, LabelPlaces,
+    ::testing::Values(
+        PlaceCase{"RightWhereItFits", {{"A", 10.5, 20.5}}, {{"A", Right, 15.5, 23.5}}},
+        PlaceCase{"LeftAtTheRightEdge", {{"EAST", 190.5, 50.5}}, {{"EAST", Left, 161.5, 53.5}}},
+        PlaceCase{"AboveInTheBottomRightCorner",
+                  {{"CORNER", 180.5, 95.5}},
+                  {{"CORNER", Above, 162.5, 88.5}}},
+        PlaceCase{"BelowInTheTopRightCorner", {{"NE", 190.5, 3.5}}, {{"NE", Below, 184.5, 16.5}}},
+        // Points hugging the right and the bottom edge: every name is drawn.
+        PlaceCase{
+            "AlongTheRightAndBottomEdges",
+            {{"R1", 195.5, 30.5}, {"R2", 195.5, 60.5}, {"B1", 40.5, 96.5}, {"B2", 100.5, 96.5}},
+            {{"R1", Left, 178.5, 33.5},
+             {"R2", Left, 178.5, 63.5},
+             {"B1", Above, 34.5, 89.5},
+             {"B2", Above, 94.5, 89.5}}},
+        // SECOND's name would overlap FIRST's right, left and above it.
+        PlaceCase{"AnEarlierNameKeepsItsPlace",
+                  {{"FIRST", 50.5, 50.5}, {"SECOND", 60.5, 60.5}},
+                  {{"FIRST", Right, 55.5, 53.5}, {"SECOND", Below, 42.5, 73.5}}},
+        PlaceCase{"ClearOfAnotherPointsMark",
+                  {{"AB", 100.5, 50.5}, {"Q", 112.5, 50.5}},
+                  {{"AB", Left, 83.5, 53.5}, {"Q", Right, 117.5, 53.5}}},
+        // A station's triangle is a pixel wider each side than a cross.
+        PlaceCase{"ClearOfAStationsTriangle",
+                  {{"PT", 59.5, 50.5}, {"S", 80.5, 50.5, true}},
+                  {{"PT", Left, 42.5, 53.5}, {"S", Right, 85.5, 53.5}}},
+        PlaceCase{"BesideACrossWhereATriangleWouldBe",
+                  {{"PT", 59.5, 50.5}, {"S", 80.5, 50.5}},
+                  {{"PT", Right, 64.5, 53.5}, {"S", Right, 85.5, 53.5}}},
+        PlaceCase{"StationsNamedAsPoints",
+                  {{"S1", 100.5, 50.5, true}, {"P1", 100.5, 20.5}},
+                  {{"S1", Right, 105.5, 53.5}, {"P1", Right, 105.5, 23.5}}},
+        PlaceCase{"LeftOutWhenWiderThanTheView",
+                  {{"A_NAME_OF_FORTY_BYTES_THAT_NO_VIEW_HOLDS", 100.5, 50.5}},
+                  {}},
+        // Nameless points whose marks cover each of C's four places.
+        PlaceCase{"LeftOutWhereMarksFillEveryPlace",
+                  {{"C", 100.5, 50.5},
+                   {"", 108.5, 50.5},
+                   {"", 92.5, 50.5},
+                   {"", 100.5, 40.5},
+                   {"", 100.5, 60.5}},
+                  {}}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Scene, OnlyPointsWhoseMarkReachesIntoTheViewAreLaidOut) {
     Put({{"IN", 100, 50}, {"LEFT", -2, 50}, {"FAR_LEFT", -5, 50}, {"BELOW", 100, 110}});

@@ -73,6 +73,37 @@ TEST_F(MapSvgTest, HoldsOneMarkAndOneNamePerPointWhereTheViewPutsThem) {
     EXPECT_EQ(ReadBack(MapSvg(points, InstrumentKind::Leica, options)), expected);
 }
 
+// A plot 10 m by 30 m of four rows of three points, the first two of each
+// row 2 m apart: the first name would run over the second point's mark, and
+// stands left of its point instead. Every name is drawn.
+TEST_F(MapSvgTest, ANameThatCannotStandRightOfItsPointStandsLeftOfIt) {
+    std::string text;
+    const double xs[] = {0, 2, 10};
+    for (int i = 0; i < 12; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "FENCE-%02d %g %d 100\r\n", i + 1, xs[i % 3],
+                      10 * (i / 3));
+        text += line;
+    }
+    const MapPoints points = LoadMapPoints(text, InstrumentKind::Leica, '.');
+    // 1000 by 750: 30 m over 750 - 64 pixels, centred on 5, 15.
+    const double m = 30.0 / 686;
+    std::string expected;
+    std::string names;
+    for (int i = 0; i < 12; ++i) {
+        const double x = 500 + (xs[i % 3] - 5) / m, y = 375 - (10 * (i / 3) - 15) / m;
+        char line[80];
+        std::snprintf(line, sizeof line, "mark FENCE-%02d %.2f %.2f\n", i + 1, x, y);
+        expected += line;
+        // Names are 6.6 pixels a byte.
+        const double left = i % 3 == 0 ? x - 5 - 8 * 6.6 : x + 5;
+        std::snprintf(line, sizeof line, "name FENCE-%02d %.2f %.2f\n", i + 1, left, y - 6.5 + 10);
+        names += line;
+    }
+    expected += names + "scale 5 m\n";
+    EXPECT_EQ(ReadBack(MapSvg(points, InstrumentKind::Leica, {})), expected);
+}
+
 // Stations of observations are triangles; the points observed from them,
 // and the caption's count, are the points.
 TEST_F(MapSvgTest, StationsAreTrianglesAndPointsCrosses) {
