@@ -24,7 +24,7 @@ enum class InstrumentKind : std::uint16_t {
     Leica = 3,       // GSI words, or a free-form line read by ParseFreeLine
     NikonRaw = 4,    // comma-separated records, UP/MP/MC/CC/RE coordinates
     TopconText = 5,  // Topcon text raw (GTS-7 form): UNITS, STN, XYZ, BKB, BS/FS/SS
-    TopconGts = 6,   // Topcon GTS-200 block dump
-    Geodimeter = 7,  // Geodimeter/Trimble label=value
+    Geodimeter = 6,  // Geodimeter/Trimble label=value
+    TopconGts = 7,   // Topcon GTS-200 block dump
     TrimbleM5 = 8,   // Trimble M5
 };
