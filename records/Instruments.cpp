@@ -4,6 +4,7 @@
 #include "NikonRaw.h"
 #include "PentaxCsv.h"
 #include "SokkiaSdr.h"
+#include "TopconText.h"
 #include "ZeissR4.h"
 
 namespace {
@@ -59,6 +60,16 @@ constexpr Instrument kInstruments[] = {
      .LooseLines = false,
      .IsRecord = IsNikonRecord,
      .Tags = kNikonTags,
+     .UsualLine = nullptr},
+    {.Kind = InstrumentKind::TopconText,
+     .Caption = "Topcon",
+     .CliWord = "topcon",
+     .MakeReader = MakeTopconTextReader,
+     .Fields = nullptr,
+     .AngleList = nullptr,
+     .LooseLines = false,
+     .IsRecord = IsTopconRecord,
+     .Tags = kTopconTags,
      .UsualLine = nullptr},
 };
 

@@ -48,7 +48,7 @@ std::span<const Instrument> Instruments();
 const Instrument* FindInstrument(InstrumentKind kind);
 
 // The caption of `kind`: "Sokkia", "Pentax CSV", "Zeiss R4", "Leica",
-// "Nikon RAW"; "" for a value outside the table.
+// "Nikon RAW", "Topcon"; "" for a value outside the table.
 const char* InstrumentCaption(InstrumentKind kind);
 
 // A reader of `kind`'s lines in its first state, numbers read and written
@@ -58,6 +58,6 @@ std::unique_ptr<LineReader> MakeLineReader(InstrumentKind kind, char decimalSepa
                                            const ReadChoices& choices = {});
 
 // The CLI words with their indexes, for help and messages:
-// "sokkia (0), pentax (1), zeiss (2), leica (3) or nikon (4)" when
-// `withIndex`, else "sokkia, pentax, zeiss, leica or nikon".
+// "sokkia (0), pentax (1), zeiss (2), leica (3), nikon (4) or topcon (5)"
+// when `withIndex`, else "sokkia, pentax, zeiss, leica, nikon or topcon".
 std::string InstrumentWordList(bool withIndex);

@@ -251,7 +251,7 @@ std::vector<HintCase> HintCases() {
         {"FieldFileOfOneLetterRecords", InstrumentKind::Sokkia, foif, std::nullopt},
         {"GsiUnderSdr", InstrumentKind::Sokkia, gsi, InstrumentKind::Leica},
         {"CsvUnderGsi", InstrumentKind::Leica, pentax, InstrumentKind::PentaxCsv},
-        {"TopconTextUnderSdr", InstrumentKind::Sokkia, topcon, std::nullopt},
+        {"TopconTextUnderSdr", InstrumentKind::Sokkia, topcon, InstrumentKind::TopconText},
     };
 }
 
