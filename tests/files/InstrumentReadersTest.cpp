@@ -139,6 +139,17 @@ const std::vector<ReaderCase>& Cases() {
         {"NikonDecimalComma", K::NikonRaw, "UP,10,,5000.125,1000.5,100,C\n", ',',
          "10,1000,500,5000,125,100,000,C,\r\n"},
 
+        // Topcon text raw: a station with its XYZ and a shot, in both tag
+        // forms; the record's "." read whatever the separator.
+        {"TopconStationAndShot", K::TopconText,
+         "UNITS   M,G\nSTN     S12,1.552,\nXYZ     2315.400,7120.880,88.310\n"
+         "BKB     S11,213.44120,0.00000\nSS      T401,1.500,KERB\nSD      "
+         "57.81200,98.40120,23.4410\n",
+         '.', "S12,2315.400,7120.880,88.310,,\r\nT401,2294.315,7110.654,88.951,KERB,\r\n"},
+        {"TopconCommaAfterTagDecimalComma", K::TopconText,
+         "UNITS,F,D\nSTN,100,5.10,CP\nXYZ,5000.125,10000.00,500.00\nBKB,101,45.0000,0.0000\n"
+         "SS,102,5.50,IP\nHD,45.0000,100.00,2.50\n",
+         ',', "100,5000,125,10000,000,500,000,CP,\r\n102,5100,125,10000,000,502,100,IP,\r\n"},
         // Zeiss R4 lines as instruments write them: capital axis letters and
         // each value's unit.
         {"R4CapitalX", K::ZeissR4,
@@ -235,7 +246,7 @@ TEST_F(BlockSplit, CountsWhatTheLinesGaveAsTheWholeText) {
         if (!dump.empty() && dump.back() != '\n') dump += "\r\n";
     }
     dump += Fixture("records-gsi-observations.txt") + Fixture("records-sdr-observations.txt") +
-            Fixture("records-nikon-observations.txt");
+            Fixture("records-nikon-observations.txt") + Fixture("records-topcon-observations.txt");
     for (const Instrument& instrument : Instruments()) {
         SCOPED_TRACE(instrument.Caption);
         const LineTally whole = TallyPoints(dump, instrument.Kind, '.');

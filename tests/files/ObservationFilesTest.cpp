@@ -29,6 +29,8 @@ const DumpCase kDumps[] = {
      "files-nikon-observations.coord.txt"},
     {"Leica", InstrumentKind::Leica, "records-gsi-observations.txt",
      "files-gsi-observations.coord.txt"},
+    {"Topcon", InstrumentKind::TopconText, "records-topcon-observations.txt",
+     "files-topcon-observations.coord.txt"},
 };
 
 class ObservationDumps : public TempFolderTest, public testing::WithParamInterface<DumpCase> {};
