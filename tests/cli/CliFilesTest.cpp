@@ -138,7 +138,8 @@ TEST_F(CliFiles, FailuresAndUsage) {
         const char* errStart;
     } cases[] = {
         {"coord missing.txt out.txt", 1, "Cannot open file \"missing.txt\": " NO_SUCH_FILE_REASON},
-        {"coord --instrument topcon dump.txt out.txt", 2, "quorvane-cli coord: unknown instrument"},
+        {"coord --instrument theodolite dump.txt out.txt", 2,
+         "quorvane-cli coord: unknown instrument"},
         {"coord dump.txt", 2, "quorvane-cli coord: expects 2 file names"},
         {"coord --colour red dump.txt out.txt", 2, "quorvane-cli coord: unknown option --colour"},
         {"raw dump.txt no-such-folder/out.txt", 1, "Cannot create file \"no-such-folder/out.txt\""},
