@@ -57,6 +57,8 @@ const char* const kTopconTags[] = {"JOB",  "NAME",   "INST",    "DATE", "SCALE",
                                    "HD",   "OFFSET", "PTL_OFF", "MLM",  "RES_OBS", nullptr};
 
 std::optional<TopconRecord> CutTopconRecord(std::string_view line) {
+    // Every tag begins with a capital: most lines of other formats end here.
+    if (line.empty() || line[0] < 'A' || line[0] > 'Z') return std::nullopt;
     std::size_t end = 0;
     while (end < line.size() && end < 8 && IsTagChar(line[end])) ++end;
     if (end == 0) return std::nullopt;
@@ -122,7 +124,6 @@ ObservationLine TopconObservationReader::Take(const TopconRecord& record) {
         const TopconUnits units = ReadTopconUnits(record.Fields);
         m_unitsGiven = true;
         m_angle = units.Angle;
-        m_feet = units.Feet;
         return {};
     }
     if (tag == "STN") return TakeStation(record.Fields);
@@ -282,7 +283,7 @@ ObservationLine TopconObservationReader::Measure(std::string_view tag, std::stri
         out.ImpossibleAngles = impossible;
         out.Assumption = assumption;
         const auto known = m_known.Find(name);
-        if (!m_haveStation || m_stationWithoutCoordinates || !known || !m_angle || !m_feet ||
+        if (!m_haveStation || m_stationWithoutCoordinates || !known || !m_angle ||
             m_stationFault != ObservationFault::None || m_orientFault != ObservationFault::None ||
             !horizontal.IsNumber())
             return out;
@@ -314,8 +315,7 @@ ObservationLine TopconObservationReader::Measure(std::string_view tag, std::stri
         ObservationFault fault = ShotFieldFault(distance, zenith, horizontal, target);
         if (fault == ObservationFault::None && byHeight && !third.IsNumber())
             fault = third.IsBad() ? ObservationFault::NotANumber : ObservationFault::NoZenith;
-        if (fault == ObservationFault::None && (!m_angle || !m_feet))
-            fault = ObservationFault::UnknownUnit;
+        if (fault == ObservationFault::None && !m_angle) fault = ObservationFault::UnknownUnit;
         if (fault != ObservationFault::None) {
             out = FailedObservation(name, code, fault);
         } else {

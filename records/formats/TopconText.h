@@ -59,7 +59,8 @@ TopconUnits ReadTopconUnits(std::string_view fields);
 // easting, northing, elevation, and points are written in that order. A
 // station with its own XYZ is a point of the file the first time its name
 // comes. Before any "UNITS" angles are DDD.MMSS, and the lines that use them
-// say so.
+// say so. Lengths are taken in the dump's unit, metres or feet, never
+// converted.
 class TopconObservationReader {
   public:
     explicit TopconObservationReader(char decimalSeparator) : m_separator(decimalSeparator) {}
@@ -88,7 +89,6 @@ class TopconObservationReader {
 
     char m_separator;
     std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
-    std::optional<bool> m_feet = false;
     bool m_unitsGiven = false;
     Before m_before = Before::Other;
 

@@ -143,6 +143,13 @@ std::vector<DumpCase> Cases() {
          kFeet,
          {{"100", 5000, 10000, 500}, {"102", 5100, 10000, 502.10}},
          {"2 points (Topcon: 1 coordinate, 1 from observations)"}},
+        // Lengths are never converted: a distance letter not known changes
+        // no point.
+        {"DistanceLetterNotKnown",
+         "UNITS   Y,D" + kFeet.substr(kFeet.find("\r\n")),
+         {{"100", 5000, 10000, 500}, {"102", 5100, 10000, 502.10}},
+         {"2 points (Topcon: 1 coordinate, 1 from observations)"},
+         {"not computed", "DDD.MMSS"}},
         {"WithoutUnitsAnglesAreDegreesMinutesSeconds",
          kWithoutUnits,
          {{"S1", 2000, 1000, 100}, {"P1", 2012.55551, 952.31083, 108.15238}},
