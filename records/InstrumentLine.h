@@ -18,7 +18,7 @@ std::optional<PointRecord> ParseInstrumentLine(std::string_view line, Instrument
 // reads the numbers: ParseInstrumentLine gives a record exactly when X, Y and
 // Z are number texts, with Name and Code as these texts. The views point into
 // `line`. Returns nullopt for a line that is not of the format, and always for
-// the kinds whose lines are not fixed fields (Leica, Nikon RAW).
+// the kinds whose lines are not fixed fields (Leica, Nikon RAW, Topcon).
 std::optional<PointFields> InstrumentLineFields(std::string_view line,
                                                 InstrumentKind kind) noexcept;
 
