@@ -101,9 +101,9 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
     EXPECT_EQ(link->RadioGroup2->ItemIndex(), 3);
 
     EXPECT_EQ(link->RadioGrInstrument->title(), "Instrument");
-    const char* kinds[] = {"Sokkia", "Pentax CSV", "Zeiss R4", "Leica", "Nikon RAW"};
-    ASSERT_EQ(link->RadioGrInstrument->Count(), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
+    const char* kinds[] = {"Sokkia", "Pentax CSV", "Zeiss R4", "Leica", "Nikon RAW", "Geodimeter"};
+    ASSERT_EQ(link->RadioGrInstrument->Count(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
     EXPECT_EQ(link->RadioGrInstrument->ItemIndex(), 0);
     EXPECT_EQ(link->CurrentInstrument, 0);
 
