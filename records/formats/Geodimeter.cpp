@@ -188,7 +188,10 @@ std::optional<AngleUnit> GeodimeterObservationReader::Angle() const {
 }
 
 const char* GeodimeterObservationReader::AngleAssumption() const {
-    if (m_unitNamed) return nullptr;
+    // The digits of label 23 are read as one description gives them, not
+    // confirmed by others: the status line says how the unit was read.
+    if (m_unitNamed)
+        return "angles in the unit of label 23's first digit (1 gon, 2 degrees, 3 DDD.MMSS, 4 mil)";
     if (m_chosen) return "angles taken in the unit chosen: the dump names no unit";
     return "angles taken as gon: the dump names no unit";
 }

@@ -40,9 +40,9 @@ struct GeodimeterItem {
 // The item `line` holds; nullopt for any other line.
 std::optional<GeodimeterItem> ReadGeodimeterItem(std::string_view line);
 
-// The units label 23 names, four digits: angle (1 gon, 2 decimal degrees,
-// 3 DDD.MMSS, 4 mil), distance (1 metres, 2 feet), temperature, pressure.
-// Angle nullopt for a value the program does not know.
+// The units label 23 names, four digits as one description reads them: angle (1 gon, 2 decimal
+// degrees, 3 DDD.MMSS, 4 mil), distance (1 metres, 2 feet), temperature, pressure. Angle nullopt
+// for a value the program does not know.
 struct GeodimeterUnits {
     std::optional<AngleUnit> Angle;
     bool Feet = false;

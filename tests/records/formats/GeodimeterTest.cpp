@@ -264,7 +264,9 @@ TEST(GeodimeterAngleUnit, Label23OverTheChoice) {
     ASSERT_EQ(points.size(), 2u);
     EXPECT_NEAR(static_cast<double>(points[1].X), 2012.55551, 0.0005);
     EXPECT_NEAR(static_cast<double>(points[1].Z), 108.15238, 0.0005);
-    EXPECT_TRUE(assumptions.empty());
+    ASSERT_FALSE(assumptions.empty());
+    EXPECT_EQ(assumptions.front(),
+              "angles in the unit of label 23's first digit (1 gon, 2 degrees, 3 DDD.MMSS, 4 mil)");
 }
 
 TEST(GeodimeterAngleUnit, UnknownUnitDigitComputesNothing) {
