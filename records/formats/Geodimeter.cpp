@@ -13,23 +13,9 @@ bool StartsBlock(int label) { return label == kStation || label == kPoint || lab
 
 // The labels a block reads; any other (job name, date, ...) is passed over.
 bool IsBlockLabel(int label) {
-    switch (label) {
-        case 3:
-        case 4:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-        case 10:
-        case 11:
-        case 21:
-        case 37:
-        case 38:
-        case 39:
-            return true;
-        default:
-            return false;
-    }
+    for (const int used : {3, 4, 6, 7, 8, 9, 10, 11, 21, 37, 38, 39})
+        if (label == used) return true;
+    return false;
 }
 
 int KindIndex(int kind) { return kind == kStation ? 0 : kind == kPoint ? 1 : 2; }
