@@ -46,9 +46,9 @@ const char kUsage[] =
 // The usage with the instrument table's words.
 std::string Usage() {
     std::string usage = kUsage;
-    const std::size_t count = Instruments().size();
+    const int last = static_cast<int>(Instruments().back().Kind);
     usage.replace(usage.find("@KINDS@"), 7,
-                  InstrumentWordList(false) + " (or 0 to " + std::to_string(count - 1) + ")");
+                  InstrumentWordList(false) + " (or 0 to " + std::to_string(last) + ")");
     return usage;
 }
 

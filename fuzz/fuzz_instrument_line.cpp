@@ -111,7 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ReadGsiLine(line, sep, gsi) == GsiLine::NotGsi)
             Compare(line, 3, sep, ParseInstrumentLine(line, InstrumentKind::Leica, sep),
                     ExpectedLeica(line, sep));
-        const auto unknown = static_cast<InstrumentKind>(Instruments().size() + size % 60000);
+        // Past the last row's kind: the table may leave a kind out before it.
+        const auto unknown = static_cast<InstrumentKind>(
+            static_cast<std::size_t>(Instruments().back().Kind) + 1 + size % 60000);
         Check(!ParseInstrumentLine(line, unknown, sep), "an unknown kind reads no record", line);
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "Instruments.h"
 
+#include "Geodimeter.h"
 #include "LeicaGsi.h"
 #include "NikonRaw.h"
 #include "PentaxCsv.h"
@@ -71,6 +72,16 @@ constexpr Instrument kInstruments[] = {
      .IsRecord = IsTopconRecord,
      .Tags = kTopconTags,
      .UsualLine = nullptr},
+    {.Kind = InstrumentKind::Geodimeter,
+     .Caption = "Geodimeter",
+     .CliWord = "geodimeter",
+     .MakeReader = MakeGeodimeterReader,
+     .Fields = nullptr,
+     .AngleList = nullptr,
+     .LooseLines = false,
+     .IsRecord = IsGeodimeterRecord,
+     .Tags = nullptr,
+     .UsualLine = nullptr},
 };
 
 // What a value outside the table reads: nothing.
@@ -108,7 +119,7 @@ std::string InstrumentWordList(bool withIndex) {
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0) list += i + 1 == count ? " or " : ", ";
         list += kInstruments[i].CliWord;
-        if (withIndex) list += " (" + std::to_string(i) + ")";
+        if (withIndex) list += " (" + std::to_string(static_cast<int>(kInstruments[i].Kind)) + ")";
     }
     return list;
 }

@@ -57,7 +57,7 @@ const char* InstrumentCaption(InstrumentKind kind);
 std::unique_ptr<LineReader> MakeLineReader(InstrumentKind kind, char decimalSeparator,
                                            const ReadChoices& choices = {});
 
-// The CLI words with their indexes, for help and messages:
-// "sokkia (0), pentax (1), zeiss (2), leica (3), nikon (4) or topcon (5)"
-// when `withIndex`, else "sokkia, pentax, zeiss, leica, nikon or topcon".
+// The CLI words with their kinds' numbers, for help and messages:
+// "sokkia (0), pentax (1), ... or geodimeter (6)" when `withIndex`, else
+// "sokkia, pentax, zeiss, leica, nikon, topcon or geodimeter".
 std::string InstrumentWordList(bool withIndex);

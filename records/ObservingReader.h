@@ -84,8 +84,12 @@ ObservationFault ShotFieldFault(const NumberField& distance, const NumberField& 
 template <class Observations>
 class ObservingReader final : public LineReader {
   public:
-    ObservingReader(std::unique_ptr<LineReader> coordinates, char decimalSeparator)
-        : m_coordinates(std::move(coordinates)), m_observations(decimalSeparator) {}
+    // `more` goes to the observation reader after the separator (the
+    // operator's choices of a format that takes them).
+    template <class... More>
+    ObservingReader(std::unique_ptr<LineReader> coordinates, char decimalSeparator,
+                    const More&... more)
+        : m_coordinates(std::move(coordinates)), m_observations(decimalSeparator, more...) {}
     ObservingReader(const ObservingReader& other)
         : LineReader(other),
           m_coordinates(other.m_coordinates->Clone()),
@@ -148,10 +152,11 @@ class ObservingReader final : public LineReader {
     Observations m_observations;
 };
 
-// The table's reader of `Observations` beside `coordinates`.
-template <class Observations>
+// The table's reader of `Observations` beside `coordinates`; `more` goes to
+// the observation reader's constructor after the separator.
+template <class Observations, class... More>
 std::unique_ptr<LineReader> MakeObservingReader(std::unique_ptr<LineReader> coordinates,
-                                                char decimalSeparator) {
-    return std::make_unique<ObservingReader<Observations>>(std::move(coordinates),
-                                                           decimalSeparator);
+                                                char decimalSeparator, const More&... more) {
+    return std::make_unique<ObservingReader<Observations>>(std::move(coordinates), decimalSeparator,
+                                                           more...);
 }

@@ -101,7 +101,8 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
     EXPECT_EQ(link->RadioGroup2->ItemIndex(), 3);
 
     EXPECT_EQ(link->RadioGrInstrument->title(), "Instrument");
-    const char* kinds[] = {"Sokkia", "Pentax CSV", "Zeiss R4", "Leica", "Nikon RAW", "Topcon"};
+    const char* kinds[] = {"Sokkia",    "Pentax CSV", "Zeiss R4",  "Leica",
+                           "Nikon RAW", "Topcon",     "Geodimeter"};
     ASSERT_EQ(link->RadioGrInstrument->Count(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
     EXPECT_EQ(link->RadioGrInstrument->ItemIndex(), 0);

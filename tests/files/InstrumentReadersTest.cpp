@@ -150,6 +150,16 @@ const std::vector<ReaderCase>& Cases() {
          "UNITS,F,D\nSTN,100,5.10,CP\nXYZ,5000.125,10000.00,500.00\nBKB,101,45.0000,0.0000\n"
          "SS,102,5.50,IP\nHD,45.0000,100.00,2.50\n",
          ',', "100,5000,125,10000,000,500,000,CP,\r\n102,5100,125,10000,000,502,100,IP,\r\n"},
+        // Geodimeter label=value blocks: a station's coordinates, a shot
+        // from it (gon assumed: 100 gon is east), a point's coordinates with
+        // a decimal comma in the program.
+        {"GeodimeterStationAndShot", K::Geodimeter,
+         "2=S1\n3=1.500\n37=1000.000\n38=2000.000\n39=100.000\n5=P1\n4=TREE\n6=1.500\n"
+         "7=100.0000\n8=100.0000\n9=10.000\n>\n",
+         '.', "S1,2000.000,1000.000,100.000,,\r\nP1,2010.000,1000.000,100.000,TREE,\r\n"},
+        {"GeodimeterDecimalComma", K::Geodimeter, "5=A1\n4=PEG\n37=100.125\n38=200.5\n39=10\n", ',',
+         "A1,200,500,100,125,10,000,PEG,\r\n"},
+
         // Zeiss R4 lines as instruments write them: capital axis letters and
         // each value's unit.
         {"R4CapitalX", K::ZeissR4,
