@@ -103,8 +103,9 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
     EXPECT_EQ(link->RadioGrInstrument->title(), "Instrument");
     const char* kinds[] = {"Sokkia",    "Pentax CSV", "Zeiss R4",  "Leica",
                            "Nikon RAW", "Topcon",     "Geodimeter"};
-    ASSERT_EQ(link->RadioGrInstrument->Count(), 6);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
+    ASSERT_EQ(link->RadioGrInstrument->Count(), static_cast<int>(std::size(kinds)));
+    for (int i = 0; i < link->RadioGrInstrument->Count(); ++i)
+        EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
     EXPECT_EQ(link->RadioGrInstrument->ItemIndex(), 0);
     EXPECT_EQ(link->CurrentInstrument, 0);
 
