@@ -4,6 +4,7 @@
 #include "NikonRaw.h"
 #include "PentaxCsv.h"
 #include "SokkiaSdr.h"
+#include "TopconGts.h"
 #include "TopconText.h"
 #include "ZeissR4.h"
 
@@ -70,6 +71,16 @@ constexpr Instrument kInstruments[] = {
      .LooseLines = false,
      .IsRecord = IsTopconRecord,
      .Tags = kTopconTags,
+     .UsualLine = nullptr},
+    {.Kind = InstrumentKind::TopconGts,
+     .Caption = "Topcon GTS",
+     .CliWord = "topcon-gts",
+     .MakeReader = MakeTopconGtsReader,
+     .Fields = nullptr,
+     .AngleList = nullptr,
+     .LooseLines = false,
+     .IsRecord = IsGtsRecord,
+     .Tags = nullptr,
      .UsualLine = nullptr},
 };
 
