@@ -150,6 +150,16 @@ const std::vector<ReaderCase>& Cases() {
          "UNITS,F,D\nSTN,100,5.10,CP\nXYZ,5000.125,10000.00,500.00\nBKB,101,45.0000,0.0000\n"
          "SS,102,5.50,IP\nHD,45.0000,100.00,2.50\n",
          ',', "100,5000,125,10000,000,500,000,CP,\r\n102,5100,125,10000,000,502,100,IP,\r\n"},
+        // Topcon GTS-200: a station without coordinates and a shot, framed
+        // in a checked block, and with the framing removed.
+        {"TopconGtsFramedBlock", K::TopconGts,
+         "\x02_'S1_(PEG_)1.500_+P2_ ?+00025000m0900000+0900000d+00025000t**+00+00100_*TREE_,"
+         "2.000_" +
+             std::string(42, ' ') + "0017\x03\n\x04",
+         '.', "P2,25.000,0.000,-0.500,TREE,\r\n"},
+        {"TopconGtsFramingRemoved", K::TopconGts,
+         "_'S1_(PEG_)1.500_+P2_ ?+00025000m0900000+0900000d+00025000t**+00+00100_*TREE_,2.000_",
+         '.', "P2,25.000,0.000,-0.500,TREE,\r\n"},
         // Zeiss R4 lines as instruments write them: capital axis letters and
         // each value's unit.
         {"R4CapitalX", K::ZeissR4,
