@@ -124,6 +124,8 @@ class TopconGtsReader final : public LineReader {
 
     void ReadBlocks(std::string_view line) {
         std::size_t at = line.find(kStx);
+        // The end of a transfer before the next one begins on the same line.
+        if (line.substr(0, at).find(kEot) != std::string_view::npos) EndOfTransfer();
         while (at != std::string_view::npos) {
             const std::size_t start = at + 1;
             std::size_t length = 0;

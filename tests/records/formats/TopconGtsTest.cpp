@@ -179,6 +179,15 @@ std::vector<DumpCase> Cases() {
          {"1 point, 1 from observations of a station without coordinates (0, 0, 0) (Topcon GTS: 0 "
           "coordinates, 1 from observations)",
           "1 observation not computed (line 2: metres and feet mixed)"}},
+        // A target without its height item closes at EOT, the height 0 as
+        // none was given: P9 10 m level due north, H 1.5. A second transfer
+        // on the same line goes on after the first one's EOT.
+        {"TargetClosedByTheEndOfTransfer",
+         Framed("_'S1_(_)1.500_+P9_ ?+00010000m0900000+0000000d+00010000t**_*X_", "") +
+             Framed("_+Q9_ ?+00010000m0900000+1800000d+00010000t**_*X_", ""),
+         {{"P9", 0, 10, 1.5}, {"Q9", 0, -10, 1.5}},
+         {"(Topcon GTS: 0 coordinates, 2 from observations)"},
+         {"block", "not computed"}},
         // Minutes of 75 written in DDDMMSS: read, and counted.
         {"ImpossibleMinutes",
          Framed("_'S1_(_)1.500_+P9_ ?+00010000m0900000+0907500d+00010000t**_*_,1.500_"),
