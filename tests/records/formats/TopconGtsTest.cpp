@@ -3,8 +3,10 @@
 // short at the end of a receive, and with the framing already removed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -247,6 +249,57 @@ TEST(TopconGtsTest, MarksThePointsOfAFailedBlock) {
     EXPECT_EQ(Marked(Flipped(1, "TREE", "TRFE")),
               (M{{"P1", false}, {"P2", true}, {"C1", true}, {"P3", true}}));
     EXPECT_EQ(Marked(CutShort(57)), (M{{"P1", false}, {"P2", false}, {"C1", false}, {"P3", true}}));
+}
+
+// The lines of `text`, split at LF.
+std::vector<std::string_view> LinesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+// What the lines from `from` give: name, values and mark of each point.
+std::string ReadFrom(LineReader& reader, const std::vector<std::string_view>& lines,
+                     std::size_t from) {
+    std::string got;
+    for (std::size_t i = from; i < lines.size(); ++i) {
+        const LineResult result = reader.Read(lines[i]);
+        for (const LinePoint& p : result.Points)
+            got += std::string(p.Name) + " " + std::to_string(static_cast<double>(p.X)) + " " +
+                   std::to_string(static_cast<double>(p.Y)) + " " +
+                   std::to_string(static_cast<double>(p.Z)) + (p.Doubtful ? " marked" : "") + "\n";
+        got += "line " + std::to_string(i) + " block " + std::to_string(result.Outcome.Block) +
+               (result.Outcome.BlockFailed ? " failed" : "") + "\n";
+    }
+    return got;
+}
+
+// A record begun in one block and ended in the next comes out the same from a
+// reader copied, or advanced, to any line.
+TEST(TopconGtsTest, CarriesItsRecordsAcrossLinesWhenCopiedOrAdvanced) {
+    for (const std::string& text : {Framed(kData), Flipped(1, "TREE", "TRFE"), CutShort(57)}) {
+        const std::vector<std::string_view> lines = LinesOf(text);
+        const std::unique_ptr<LineReader> whole = MakeLineReader(kGts, '.');
+        const std::string expected = ReadFrom(*whole, lines, 0);
+        for (std::size_t split = 1; split < lines.size(); ++split) {
+            SCOPED_TRACE(split);
+            const std::unique_ptr<LineReader> first = MakeLineReader(kGts, '.');
+            std::string got = ReadFrom(*first, {lines.begin(), lines.begin() + split}, 0);
+            const std::unique_ptr<LineReader> copy = first->Clone();
+            EXPECT_EQ(got + ReadFrom(*copy, lines, split), expected);
+            const std::unique_ptr<LineReader> advanced = MakeLineReader(kGts, '.');
+            ASSERT_TRUE(advanced->CarriesState());
+            for (std::size_t i = 0; i < split; ++i)
+                if (advanced->MayChangeState(lines[i])) advanced->Advance(lines[i]);
+            EXPECT_EQ(got + ReadFrom(*advanced, lines, split), expected);
+        }
+    }
 }
 
 // The check worked by hand: 128 blanks XOR to 0, and the digit "0" is 48.
