@@ -1,5 +1,6 @@
 #include "TopconGts.h"
 
+#include <cmath>
 #include <deque>
 #include <string>
 
@@ -18,6 +19,9 @@ constexpr char kEot = '\x04';
 constexpr std::size_t kMaxItem = 200;
 
 constexpr const char* kRecordWord = "GTS record";
+// Both distances are written to 1 mm (or 1/1000 ft); more apart than this
+// they are not of one shot.
+constexpr double kHorizontalDistanceTolerance = 0.005;
 constexpr const char* kAssumedAxes =
     "GTS coordinates taken as x northing, y easting: the dump names no axis";
 
@@ -323,6 +327,16 @@ class TopconGtsReader final : public LineReader {
             case GtsMeasurementFault::UnknownUnit:
                 Emit(FailedObservation(name, code, ObservationFault::UnknownUnit));
                 return;
+        }
+        // The instrument writes the horizontal distance as slope distance x
+        // sin(zenith): where they disagree the columns are not what they seem
+        // (another layout, or a character changed on the way).
+        if (m.HorizontalDistance &&
+            std::fabs(*m.HorizontalDistance -
+                      m.SlopeDistance * std::sin(AngleToRadians(m.Zenith, m.Angle))) >
+                kHorizontalDistanceTolerance) {
+            NotRead("horizontal distance disagrees with slope distance and zenith angle");
+            return;
         }
         if (m.Angle == AngleUnit::DegreesSexagesimal) {
             if (IsImpossibleSexagesimal(m.Zenith)) ++m_out.ImpossibleAngles;

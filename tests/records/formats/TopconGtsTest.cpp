@@ -190,6 +190,13 @@ std::vector<DumpCase> Cases() {
          {{"P9", 0, 10, 1.5}, {"Q9", 0, -10, 1.5}},
          {"(Topcon GTS: 0 coordinates, 2 from observations)"},
          {"block", "not computed"}},
+        // The horizontal distance 1 m off slope distance x sin(zenith): the
+        // columns are not trusted, and no point is given.
+        {"HorizontalDistanceDisagrees",
+         Framed("_'S1_(_)1.500_+P8_ ?+00050000m0803000+1651500d+00048314t**_*_,1.600_"),
+         {},
+         {"1 GTS record not read (line 1: horizontal distance disagrees with slope distance and "
+          "zenith angle)"}},
         // Minutes of 75 written in DDDMMSS: read, and counted.
         {"ImpossibleMinutes",
          Framed("_'S1_(_)1.500_+P9_ ?+00010000m0900000+0907500d+00010000t**_*_,1.500_"),
