@@ -5,6 +5,7 @@
 #include "NikonRaw.h"
 #include "PentaxCsv.h"
 #include "SokkiaSdr.h"
+#include "TopconGts.h"
 #include "TopconText.h"
 #include "ZeissR4.h"
 
@@ -80,6 +81,16 @@ constexpr Instrument kInstruments[] = {
      .AngleList = nullptr,
      .LooseLines = false,
      .IsRecord = IsGeodimeterRecord,
+     .Tags = nullptr,
+     .UsualLine = nullptr},
+    {.Kind = InstrumentKind::TopconGts,
+     .Caption = "Topcon GTS",
+     .CliWord = "topcon-gts",
+     .MakeReader = MakeTopconGtsReader,
+     .Fields = nullptr,
+     .AngleList = nullptr,
+     .LooseLines = false,
+     .IsRecord = IsGtsRecord,
      .Tags = nullptr,
      .UsualLine = nullptr},
 };

@@ -102,7 +102,7 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
 
     EXPECT_EQ(link->RadioGrInstrument->title(), "Instrument");
     const char* kinds[] = {"Sokkia",    "Pentax CSV", "Zeiss R4",  "Leica",
-                           "Nikon RAW", "Topcon",     "Geodimeter"};
+                           "Nikon RAW", "Topcon",     "Geodimeter", "Topcon GTS"};
     ASSERT_EQ(link->RadioGrInstrument->Count(), static_cast<int>(std::size(kinds)));
     for (int i = 0; i < link->RadioGrInstrument->Count(); ++i)
         EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
@@ -179,7 +179,8 @@ TEST_F(WindowTest, CommandPanelControlsSitAtTheirPlaces) {
     EXPECT_EQ(window->FrPelmarinAdv1->height(), 700);
     EXPECT_EQ(link->Panel1->height(), 194);
     // The first four instruments in a row as they always were, the fifth
-    // below the first and the sixth beside it, in the column of the second.
+    // below the first and the sixth and seventh beside it, in the columns of
+    // the second and third.
     const auto* group = link->RadioGrInstrument;
     for (int i = 1; i < 4; ++i) {
         EXPECT_EQ(group->Button(i)->y(), group->Button(0)->y());
@@ -190,6 +191,8 @@ TEST_F(WindowTest, CommandPanelControlsSitAtTheirPlaces) {
     EXPECT_EQ(group->Button(5)->y(), group->Button(4)->y());
     EXPECT_EQ(group->Button(5)->x(), group->Button(1)->x());
     EXPECT_LE(group->Button(5)->geometry().bottom(), group->height());
+    EXPECT_EQ(group->Button(6)->y(), group->Button(4)->y());
+    EXPECT_EQ(group->Button(6)->x(), group->Button(2)->x());
     EXPECT_EQ(link->Panel1->width(), 900 - 159);
     link->PageControl1->setCurrentIndex(1);
     QApplication::processEvents();

@@ -160,6 +160,16 @@ const std::vector<ReaderCase>& Cases() {
         {"GeodimeterDecimalComma", K::Geodimeter, "5=A1\n4=PEG\n37=100.125\n38=200.5\n39=10\n", ',',
          "A1,200,500,100,125,10,000,PEG,\r\n"},
 
+        // Topcon GTS-200: a station without coordinates and a shot, framed
+        // in a checked block, and with the framing removed.
+        {"TopconGtsFramedBlock", K::TopconGts,
+         "\x02_'S1_(PEG_)1.500_+P2_ ?+00025000m0900000+0900000d+00025000t**+00+00100_*TREE_,"
+         "2.000_" +
+             std::string(42, ' ') + "0017\x03\n\x04",
+         '.', "P2,25.000,0.000,-0.500,TREE,\r\n"},
+        {"TopconGtsFramingRemoved", K::TopconGts,
+         "_'S1_(PEG_)1.500_+P2_ ?+00025000m0900000+0900000d+00025000t**+00+00100_*TREE_,2.000_",
+         '.', "P2,25.000,0.000,-0.500,TREE,\r\n"},
         // Zeiss R4 lines as instruments write them: capital axis letters and
         // each value's unit.
         {"R4CapitalX", K::ZeissR4,

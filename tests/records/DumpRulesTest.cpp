@@ -243,6 +243,9 @@ std::vector<HintCase> HintCases() {
     const std::string topcon =
         "UNITS,M,D\r\nSTN,S1,1.500\r\nXYZ,1000.000,2000.000,100.000\r\n"
         "BKB,B1,0.0000,0.0000\r\nSD,P1,1.600\r\nSCALE,1.0000\r\n";
+    const std::string gts =
+        "_'S1_(PEG_)1.500_+P1_ ?+00050000m0803000+1651500d+00049314t**+00+00100_*KERB_,1.600_\r\n"
+        "_+P2_ ?+00025000m0900000+0900000d+00025000t**+00+00100_*TREE_,2.000_\r\n";
     return {
         {"ObservationsOfTheChosenFormat", InstrumentKind::NikonRaw, nikonWithoutStation,
          std::nullopt},
@@ -252,6 +255,7 @@ std::vector<HintCase> HintCases() {
         {"GsiUnderSdr", InstrumentKind::Sokkia, gsi, InstrumentKind::Leica},
         {"CsvUnderGsi", InstrumentKind::Leica, pentax, InstrumentKind::PentaxCsv},
         {"TopconTextUnderSdr", InstrumentKind::Sokkia, topcon, InstrumentKind::TopconText},
+        {"TopconGtsUnderTopconText", InstrumentKind::TopconText, gts, InstrumentKind::TopconGts},
     };
 }
 

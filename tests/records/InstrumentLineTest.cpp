@@ -134,7 +134,7 @@ std::vector<LineCase> Cases() {
         {"FreeNoZ", K::Leica, "P1 100 200", '.', std::nullopt},
         {"FreeLetterInY", K::Leica, "P1 100 2OO 300", '.', std::nullopt},
         {"FreeSdrLine", K::Leica, kSdrExample, '.', std::nullopt},
-        {"UnknownKind", static_cast<InstrumentKind>(7), "P1 1 2 3", '.', std::nullopt},
+        {"UnknownKind", static_cast<InstrumentKind>(200), "P1 1 2 3", '.', std::nullopt},
     };
 }
 
