@@ -6,21 +6,42 @@ std::uint64_t NameHash(std::string_view name) {
     return hash;
 }
 
-void KnownPoints::Add(std::string_view name, const Position& at) {
-    const std::uint64_t hash = NameHash(name);
-    if (!m_table) {
-        m_table = std::make_shared<Table>();
-    } else {
-        if (m_table->size() >= kLimit && m_table->find(hash) == m_table->end()) return;
-        // A copy reads the table as it was.
-        if (m_table.use_count() > 1) m_table = std::make_shared<Table>(*m_table);
+KnownPoints::KnownPoints(const KnownPoints& other) : m_count(other.m_count) {
+    other.Freeze();
+    m_shared = other.m_shared;
+}
+
+KnownPoints& KnownPoints::operator=(const KnownPoints& other) {
+    if (this != &other) {
+        other.Freeze();
+        m_shared = other.m_shared;
+        m_own.clear();
+        m_count = other.m_count;
     }
-    (*m_table)[hash] = at;
+    return *this;
+}
+
+void KnownPoints::Freeze() const {
+    if (m_own.empty()) return;
+    auto layer = std::make_shared<Layer>();
+    layer->table = std::move(m_own);
+    layer->below = std::move(m_shared);
+    m_shared = std::move(layer);
+    m_own = Table{};
+}
+
+void KnownPoints::Add(std::string_view name, const Position& at) {
+    if (Full()) return;
+    m_own[NameHash(name)] = at;
+    ++m_count;
 }
 
 std::optional<Position> KnownPoints::Find(std::string_view name) const {
-    if (!m_table) return std::nullopt;
-    const auto found = m_table->find(NameHash(name));
-    if (found == m_table->end()) return std::nullopt;
-    return found->second;
+    if (m_count == 0) return std::nullopt;
+    const std::uint64_t hash = NameHash(name);
+    if (const auto found = m_own.find(hash); found != m_own.end()) return found->second;
+    for (const Layer* layer = m_shared.get(); layer != nullptr; layer = layer->below.get())
+        if (const auto found = layer->table.find(hash); found != layer->table.end())
+            return found->second;
+    return std::nullopt;
 }

@@ -17,20 +17,38 @@ class KnownPoints {
   public:
     // The names kept at most: the first of a dump, so that a dump of a
     // million coordinate records costs a reader little; later names are not
-    // kept (a backsight to one of them is not checked).
-    static constexpr std::size_t kLimit = 100000;
+    // kept (a backsight to one of them is not checked), and once full a name
+    // given again keeps its earlier place.
+    static constexpr std::size_t kLimit = 10000;
+
+    KnownPoints() = default;
+    // A copy shares what the table held and adds on its own: the names the
+    // original added since its last copy are frozen into a shared layer, so
+    // that the reader copied at every block of a dump copies no table.
+    KnownPoints(const KnownPoints& other);
+    KnownPoints& operator=(const KnownPoints& other);
+    KnownPoints(KnownPoints&&) = default;
+    KnownPoints& operator=(KnownPoints&&) = default;
 
     // Whether no more names are kept.
-    bool Full() const { return m_table && m_table->size() >= kLimit; }
-    // Keeps `at` under `name` (the last given wins), unless the table is
-    // full and the name new.
+    bool Full() const { return m_count >= kLimit; }
+    // Keeps `at` under `name` (the last given wins), unless the table is full.
     void Add(std::string_view name, const Position& at);
     std::optional<Position> Find(std::string_view name) const;
     bool Has(std::string_view name) const { return Find(name).has_value(); }
 
   private:
     using Table = std::unordered_map<std::uint64_t, Position>;
-    std::shared_ptr<Table> m_table;
+    struct Layer {
+        Table table;
+        std::shared_ptr<const Layer> below;
+    };
+    // Moves the names added since the last copy into a shared layer.
+    void Freeze() const;
+
+    mutable std::shared_ptr<const Layer> m_shared;
+    mutable Table m_own;
+    std::size_t m_count = 0;  // names added, a name given again counted again
 };
 
 // A 64-bit hash of a name, for tables of names.
