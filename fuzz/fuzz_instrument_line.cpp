@@ -26,6 +26,14 @@ std::string_view Cut(std::string_view line, std::size_t first, std::size_t last)
     return out;
 }
 
+// A station ("02") or observation ("09") record on its own gives what the
+// observation reader computes from it (fuzz_observation_lines checks that).
+bool SdrObservingRecord(std::string_view line) {
+    auto code = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    return line.size() >= 4 && line[0] == '0' && (line[1] == '2' || line[1] == '9') &&
+           code(line[2]) && code(line[3]);
+}
+
 std::optional<PointRecord> ExpectedSokkia(std::string_view line, char sep) {
     auto capital = [](char c) { return c >= 'A' && c <= 'Z'; };
     if (line.size() < 4 || line.compare(0, 2, "08") != 0 || !capital(line[2]) || !capital(line[3]))
@@ -100,8 +108,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     for (const char sep : {'.', ','}) {
         // noexcept: a throw inside would end the process, which libFuzzer reports.
-        Compare(line, 0, sep, ParseInstrumentLine(line, InstrumentKind::Sokkia, sep),
-                ExpectedSokkia(line, sep));
+        if (!SdrObservingRecord(line))
+            Compare(line, 0, sep, ParseInstrumentLine(line, InstrumentKind::Sokkia, sep),
+                    ExpectedSokkia(line, sep));
         Compare(line, 1, sep, ParseInstrumentLine(line, InstrumentKind::PentaxCsv, sep),
                 ExpectedPentax(line, sep));
         Compare(line, 2, sep, ParseInstrumentLine(line, InstrumentKind::ZeissR4, sep),

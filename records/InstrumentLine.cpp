@@ -9,6 +9,7 @@ std::optional<PointRecord> ParseInstrumentLine(std::string_view line, Instrument
                                                char decimalSeparator) noexcept {
     const std::unique_ptr<LineReader> reader = MakeLineReader(kind, decimalSeparator);
     for (const LinePoint& point : reader->Read(line).Points) {
+        if (point.Origin == PointOrigin::Station) continue;  // drawn, never written
         PointRecord record{std::string(point.Name), point.X, point.Y, point.Z,
                            std::string(point.Code)};
         if (PointValues(point, decimalSeparator, record.X, record.Y, record.Z)) return record;
