@@ -64,6 +64,7 @@ struct CliRun {
 
 class CliFileNames : public TempFolderTest {
   protected:
+    int m_runs = 0;
     // `relative` under the test's folder, as UTF-8.
     std::string At(const std::string& relative) const { return m_folder.string() + "/" + relative; }
     void Put(const std::string& relative, const std::string& bytes) {
@@ -73,11 +74,14 @@ class CliFileNames : public TempFolderTest {
     void Folder(const std::string& relative) { fs::create_directories(U8(At(relative))); }
 
     CliRun Cli(const std::vector<std::string>& words, const std::string& stdinFile = "") {
+        // A fresh name each run: Wine may still hold the last run's files.
+        const std::string number = std::to_string(++m_runs);
+        const std::string out = ".out" + number, err = ".err" + number;
         const ProgramRun program =
-            RunProgram(QUORVANE_CLI, words, m_folder.string(), stdinFile, At(".out"), At(".err"));
-        CliRun run{program.status, Get(".out"), Get(".err")};
-        fs::remove(m_folder / ".out");
-        fs::remove(m_folder / ".err");
+            RunProgram(QUORVANE_CLI, words, m_folder.string(), stdinFile, At(out), At(err));
+        CliRun run{program.status, Get(out), program.failure.empty() ? Get(err) : program.failure};
+        fs::remove(m_folder / out);
+        fs::remove(m_folder / err);
         return run;
     }
     CliRun Cli(const Command& command, const std::string& input, const std::string& output,

@@ -24,6 +24,7 @@ struct CliRun {
 
 class CliFiles : public TempFolderTest {
   protected:
+    int m_runs = 0;
     std::string P(const std::string& name) const { return Path(name); }
     void Put(const std::string& name, const std::string& bytes) { WriteWholeFile(P(name), bytes); }
     std::string Get(const std::string& name) const { return ReadWholeFile(P(name)); }
@@ -34,11 +35,14 @@ class CliFiles : public TempFolderTest {
         std::vector<std::string> words;
         std::istringstream split(args);
         for (std::string word; split >> word;) words.push_back(word);
+        // A fresh name each run: Wine may still hold the last run's files.
+        const std::string number = std::to_string(++m_runs);
+        const std::string out = ".out" + number, err = ".err" + number;
         const ProgramRun program =
-            RunProgram(QUORVANE_CLI, words, m_folder.string(), stdinFile, P(".out"), P(".err"));
-        CliRun run{program.status, Get(".out"), Get(".err")};
-        fs::remove(P(".out"));
-        fs::remove(P(".err"));
+            RunProgram(QUORVANE_CLI, words, m_folder.string(), stdinFile, P(out), P(err));
+        CliRun run{program.status, Get(out), program.failure.empty() ? Get(err) : program.failure};
+        fs::remove(P(out));
+        fs::remove(P(err));
         return run;
     }
 };

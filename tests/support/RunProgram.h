@@ -14,13 +14,16 @@
 #endif
 
 struct ProgramRun {
-    int status = -1;  // the exit status; -1 when it could not run or did not exit
+    int status = -1;      // the exit status; -1 when it could not run or did not exit
+    std::string failure;  // why it could not run or did not exit; empty when it ran
 };
 
 // Runs `program` with `args` in `folder`, standard input from `stdinFile`
 // (empty: none), standard output and error into the files `outFile` and
 // `errFile` (created or replaced). POSIX: LC_ALL=C, so that the locale's
-// decimal separator is ".". Waits for it to end.
+// decimal separator is ".". Waits for it to end. Under Wine a launch is now
+// and then refused while the machine is busy: a refused launch is tried again
+// a few times before it counts as a failure.
 inline ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
                              const std::string& folder, const std::string& stdinFile,
                              const std::string& outFile, const std::string& errFile) {
@@ -50,31 +53,46 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
     for (const std::string& arg : args) commandLine += L" \"" + wide(arg) + L"\"";
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const std::wstring in = stdinFile.empty() ? L"NUL" : wide(stdinFile);
-    HANDLE input = CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE output = CreateFileW(wide(outFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE error = CreateFileW(wide(errFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = error;
-    PROCESS_INFORMATION process{};
-    if (input != INVALID_HANDLE_VALUE && output != INVALID_HANDLE_VALUE &&
-        error != INVALID_HANDLE_VALUE &&
-        CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                       wide(folder).c_str(), &startup, &process)) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-        DWORD code = 0;
-        if (GetExitCodeProcess(process.hProcess, &code)) run.status = static_cast<int>(code);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        if (attempt > 1) Sleep(200);
+        HANDLE input = CreateFileW(in.c_str(), GENERIC_READ, FILE_SHARE_READ, &inherit,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE output = CreateFileW(wide(outFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE error = CreateFileW(wide(errFile).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        run.failure.clear();
+        auto failed = [&run](const char* step) {
+            run.failure = std::string(step) + " failed, error " + std::to_string(GetLastError());
+        };
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdInput = input;
+        startup.hStdOutput = output;
+        startup.hStdError = error;
+        PROCESS_INFORMATION process{};
+        if (input == INVALID_HANDLE_VALUE) {
+            failed("opening the standard input");
+        } else if (output == INVALID_HANDLE_VALUE || error == INVALID_HANDLE_VALUE) {
+            failed("creating the output files");
+        } else if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   wide(folder).c_str(), &startup, &process)) {
+            failed("CreateProcessW");
+        } else {
+            WaitForSingleObject(process.hProcess, INFINITE);
+            DWORD code = 0;
+            if (GetExitCodeProcess(process.hProcess, &code))
+                run.status = static_cast<int>(code);
+            else
+                failed("GetExitCodeProcess");
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+        for (HANDLE h : {input, output, error})
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        if (process.hProcess != nullptr) break;  // it ran: never twice
     }
-    for (HANDLE h : {input, output, error})
-        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
 #else
     const pid_t child = fork();
     if (child == 0) {
@@ -96,7 +114,11 @@ inline ProgramRun RunProgram(const std::string& program, const std::vector<std::
         _exit(127);
     }
     int raw = 0;
-    if (child > 0 && waitpid(child, &raw, 0) == child && WIFEXITED(raw))
+    if (child < 0)
+        run.failure = "fork failed";
+    else if (waitpid(child, &raw, 0) != child || !WIFEXITED(raw))
+        run.failure = "it did not exit normally";
+    else
         run.status = WEXITSTATUS(raw);
 #endif
     return run;
