@@ -36,6 +36,16 @@ class KnownPoints {
     void Add(std::string_view name, const Position& at);
     std::optional<Position> Find(std::string_view name) const;
     bool Has(std::string_view name) const { return Find(name).has_value(); }
+    // Puts `station` on the point `name` where it is known; false, and the
+    // station untouched, where it is not (the station then stands at 0, 0, 0).
+    bool PlaceStation(std::string_view name, StationSetup& station) const {
+        const std::optional<Position> at = Find(name);
+        if (!at) return false;
+        station.Northing = at->Northing;
+        station.Easting = at->Easting;
+        station.Height = at->Height;
+        return true;
+    }
 
   private:
     using Table = std::unordered_map<std::uint64_t, Position>;

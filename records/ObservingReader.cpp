@@ -49,3 +49,19 @@ ObservationFault ShotFieldFault(const NumberField& distance, const NumberField& 
     if (horizontal.IsBlank()) return ObservationFault::NoHorizontal;
     return ObservationFault::None;
 }
+
+LinePoint& AppendObservedPoint(const ObservationLine& got, std::vector<LinePoint>& points) {
+    LinePoint& point = points.emplace_back();
+    point.Name = got.Name;
+    point.Code = got.Code;
+    point.FromText = false;
+    point.X = got.X;
+    point.Y = got.Y;
+    point.Z = got.Z;
+    point.Origin =
+        got.kind == ObservationLine::Kind::Station ? PointOrigin::Station : PointOrigin::Observed;
+    point.StationWithoutCoordinates = got.StationWithoutCoordinates;
+    point.SetUp = got.SetUp;
+    point.SetUpName = got.SetUpName;
+    return point;
+}

@@ -72,6 +72,9 @@ ObservationLine StationObservation(std::string_view name, std::string_view code,
                                    const StationSetup& station, bool withoutCoordinates,
                                    bool eastingFirst);
 
+// The point a Station or Point line gives, appended to `points`.
+LinePoint& AppendObservedPoint(const ObservationLine& got, std::vector<LinePoint>& points);
+
 // The fault of a shot's fields, checked in the order an operator would look:
 // a field that is not a number, then distance, zenith angle, horizontal
 // reading. None where all are numbers.
@@ -124,18 +127,7 @@ class ObservingReader final : public LineReader {
         if (got.Assumption != nullptr) outcome.Assumption = got.Assumption;
         if (got.kind != ObservationLine::Kind::Station && got.kind != ObservationLine::Kind::Point)
             return outcome;
-        LinePoint& point = points.emplace_back();
-        point.Name = got.Name;
-        point.Code = got.Code;
-        point.FromText = false;
-        point.X = got.X;
-        point.Y = got.Y;
-        point.Z = got.Z;
-        point.Origin = got.kind == ObservationLine::Kind::Station ? PointOrigin::Station
-                                                                  : PointOrigin::Observed;
-        point.StationWithoutCoordinates = got.StationWithoutCoordinates;
-        point.SetUp = got.SetUp;
-        point.SetUpName = got.SetUpName;
+        AppendObservedPoint(got, points);
         if (got.StationIsPoint) {
             LinePoint& given = points.emplace_back();
             given.Name = got.Name;

@@ -3,32 +3,10 @@
 #include <numbers>
 #include <string>
 
+#include "CommaFields.h"
 #include "TextLines.h"
 
 namespace {
-
-// The fields of a comma-separated line, one at a time; the last field runs
-// to the end of the line.
-class CommaFields {
-  public:
-    explicit CommaFields(std::string_view line) : m_rest(line) {}
-    std::string_view Next() {
-        if (m_done) return {};
-        const std::size_t comma = m_rest.find(',');
-        if (comma == std::string_view::npos) {
-            m_done = true;
-            return m_rest;
-        }
-        const std::string_view field = m_rest.substr(0, comma);
-        m_rest = m_rest.substr(comma + 1);
-        return field;
-    }
-    std::string_view Rest() const { return m_done ? std::string_view{} : m_rest; }
-
-  private:
-    std::string_view m_rest;
-    bool m_done = false;
-};
 
 std::optional<AngleUnit> NikonAngleUnit(std::string_view name) {
     if (name == "DDDMMSS") return AngleUnit::DegreesSexagesimal;

@@ -275,13 +275,7 @@ class TopconGtsReader final : public LineReader {
         const NumberField height = ReadNumberField(m_height, '.');
         m_stationFault = height.IsBad() ? ObservationFault::NotANumber : ObservationFault::None;
         m_station.InstrumentHeight = height.OrZero();
-        m_stationWithoutCoordinates = true;
-        if (const auto at = m_known.Find(m_stationName)) {
-            m_station.Northing = at->Northing;
-            m_station.Easting = at->Easting;
-            m_station.Height = at->Height;
-            m_stationWithoutCoordinates = false;
-        }
+        m_stationWithoutCoordinates = !m_known.PlaceStation(m_stationName, m_station);
         if (m_stationFault != ObservationFault::None) return;
         Emit(StationObservation(Keep(m_stationName), Keep(m_code), m_station,
                                 m_stationWithoutCoordinates, true));
@@ -402,19 +396,7 @@ class TopconGtsReader final : public LineReader {
         }
         if (got.kind != ObservationLine::Kind::Station && got.kind != ObservationLine::Kind::Point)
             return;
-        LinePoint& point = m_points->emplace_back();
-        point.Name = got.Name;
-        point.Code = got.Code;
-        point.FromText = false;
-        point.X = got.X;
-        point.Y = got.Y;
-        point.Z = got.Z;
-        point.Origin = got.kind == ObservationLine::Kind::Station ? PointOrigin::Station
-                                                                  : PointOrigin::Observed;
-        point.StationWithoutCoordinates = got.StationWithoutCoordinates;
-        point.SetUp = got.SetUp;
-        point.SetUpName = got.SetUpName;
-        point.Doubtful = m_recordDoubtful;
+        AppendObservedPoint(got, *m_points).Doubtful = m_recordDoubtful;
     }
 
     // The data as it runs across lines.

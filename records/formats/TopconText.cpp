@@ -1,31 +1,9 @@
 #include "TopconText.h"
 
+#include "CommaFields.h"
 #include "TextLines.h"
 
 namespace {
-
-// The fields of a comma-separated text, one at a time, each trimmed; the
-// rest runs to the end of the text.
-class CommaFields {
-  public:
-    explicit CommaFields(std::string_view text) : m_rest(text) {}
-    std::string_view Next() {
-        if (m_done) return {};
-        const std::size_t comma = m_rest.find(',');
-        if (comma == std::string_view::npos) {
-            m_done = true;
-            return Trimmed(m_rest);
-        }
-        const std::string_view field = m_rest.substr(0, comma);
-        m_rest = m_rest.substr(comma + 1);
-        return Trimmed(field);
-    }
-    std::string_view Rest() const { return m_done ? std::string_view{} : Trimmed(m_rest); }
-
-  private:
-    std::string_view m_rest;
-    bool m_done = false;
-};
 
 bool IsTagChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
@@ -77,7 +55,7 @@ std::optional<TopconRecord> CutTopconRecord(std::string_view line) {
 bool IsTopconRecord(std::string_view line) { return CutTopconRecord(line).has_value(); }
 
 TopconUnits ReadTopconUnits(std::string_view fields) {
-    CommaFields f(fields);
+    CommaFields f(fields, CommaFields::Blanks::Trim);
     const std::string_view distance = f.Next();
     const std::string_view angle = f.Next();
     TopconUnits units;
@@ -134,7 +112,7 @@ ObservationLine TopconObservationReader::Take(const TopconRecord& record) {
 }
 
 ObservationLine TopconObservationReader::TakeStation(std::string_view fields) {
-    CommaFields f(fields);
+    CommaFields f(fields, CommaFields::Blanks::Trim);
     m_haveStation = true;
     m_stationPending = true;
     m_before = Before::Station;
@@ -145,13 +123,7 @@ ObservationLine TopconObservationReader::TakeStation(std::string_view fields) {
     m_station = StationSetup{};
     m_stationFault = height.IsBad() ? ObservationFault::NotANumber : ObservationFault::None;
     m_station.InstrumentHeight = height.OrZero();
-    m_stationWithoutCoordinates = true;
-    if (const auto at = m_known.Find(m_stationName)) {
-        m_station.Northing = at->Northing;
-        m_station.Easting = at->Easting;
-        m_station.Height = at->Height;
-        m_stationWithoutCoordinates = false;
-    }
+    m_stationWithoutCoordinates = !m_known.PlaceStation(m_stationName, m_station);
     m_backsightName.clear();
     m_backsightAzimuth = {};
     m_backsightReading = {};
@@ -164,7 +136,7 @@ ObservationLine TopconObservationReader::TakeCoordinates(std::string_view fields
     const Before before = m_before;
     m_before = Before::Other;
     if (before == Before::Other) return {};
-    CommaFields f(fields);
+    CommaFields f(fields, CommaFields::Blanks::Trim);
     const std::string_view texts[3] = {f.Next(), f.Next(), f.Next()};
     const NumberField easting = ReadNumberField(texts[0], '.');
     const NumberField northing = ReadNumberField(texts[1], '.');
@@ -210,7 +182,7 @@ ObservationLine TopconObservationReader::ShowStation() {
 }
 
 ObservationLine TopconObservationReader::TakeBacksight(std::string_view fields) {
-    CommaFields f(fields);
+    CommaFields f(fields, CommaFields::Blanks::Trim);
     m_before = Before::Backsight;
     m_backsightName = f.Next();
     m_backsightAzimuth = ReadNumberField(f.Next(), '.');
@@ -243,7 +215,7 @@ void TopconObservationReader::Orient() {
 }
 
 ObservationLine TopconObservationReader::TakeTarget(std::string_view tag, std::string_view fields) {
-    CommaFields f(fields);
+    CommaFields f(fields, CommaFields::Blanks::Trim);
     m_target = tag == "BS" ? Target::Backsight : Target::Shot;
     m_targetName = f.Next();
     const NumberField height = ReadNumberField(f.Next(), '.');
@@ -256,7 +228,7 @@ ObservationLine TopconObservationReader::TakeTarget(std::string_view tag, std::s
 
 ObservationLine TopconObservationReader::Measure(std::string_view tag, std::string_view fields) {
     if (m_target == Target::None) return {};
-    CommaFields f(fields);
+    CommaFields f(fields, CommaFields::Blanks::Trim);
     const NumberField horizontal = ReadNumberField(f.Next(), '.');
     const NumberField second = ReadNumberField(f.Next(), '.');
     const NumberField third = ReadNumberField(f.Next(), '.');
