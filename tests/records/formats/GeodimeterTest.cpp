@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DumpCase.h"
 #include "Instruments.h"
 #include "PointList.h"
 #include "ReadAs.h"
@@ -16,20 +17,6 @@
 namespace {
 
 constexpr InstrumentKind kGeo = InstrumentKind::Geodimeter;
-
-// A point as the coordinate file writes it: X the easting, Y the northing.
-struct Expected {
-    std::string Name;
-    double X, Y, Z;
-};
-
-struct GeoCase {
-    const char* Name;
-    std::string Dump;
-    std::vector<Expected> Points;
-    std::vector<std::string> Words;  // each found in the status line
-    std::vector<std::string> Absent = {};
-};
 
 std::string Lines(std::initializer_list<const char*> items) {
     std::string dump;
@@ -51,7 +38,7 @@ std::string Lines(std::initializer_list<const char*> items) {
 // S2 at P2's place, instrument height 1.4, no reference object (the readings
 // are azimuths); P3 keeps target height 2.0: Hz 0, level, slope 10:
 //   N 1010, E 2020, H 99.5 + 1.4 - 2.0 = 98.9.
-const std::vector<Expected> kSurvey = {
+const std::vector<ExpectedPoint> kSurvey = {
     {"S1", 2000, 1000, 100},  {"B1", 2000, 1100, 100},  {"P1", 2012.55552, 952.31083, 108.15241},
     {"P2", 2020, 1000, 99.5}, {"S2", 2020, 1000, 99.5}, {"P3", 2020, 1010, 98.9}};
 
@@ -69,10 +56,10 @@ std::string GonSurvey(bool withUnit) {
     return dump;
 }
 
-std::vector<GeoCase> Cases() {
+std::vector<DumpCase> Cases() {
     const std::vector<std::string> surveyWords = {
         "6 points (Geodimeter: 3 coordinates, 3 from observations)", "backsight S1 to B1: 0.004 m"};
-    std::vector<GeoCase> cases = {
+    std::vector<DumpCase> cases = {
         {"GonNamedByLabel23", GonSurvey(true), kSurvey, surveyWords, {"taken as", "0, 0, 0"}},
         {"NoUnitTakenAsGon",
          GonSurvey(false),
@@ -163,34 +150,17 @@ std::vector<GeoCase> Cases() {
         {"ImpossibleMinutes",
          Lines({"23=3111", "2=S1", "3=1.500", "37=1000.000", "38=2000.000", "39=100.000", "5=P1",
                 "6=1.600", "7=165.1500", "8=91.7200", "9=50.000", ">"}),
-         {},
+         // Computed as read, the zenith 91 deg 72 min = 92.2 deg: HD =
+         // 50 sin 92.2 = 49.96315, dH = 50 cos 92.2 = -1.91939.
+         {{"S1", 2000, 1000, 100}, {"P1", 2012.72071, 951.68334, 97.98061}},
          {"60 or more"}},
     };
     return cases;
 }
 
-class GeodimeterDumps : public ::testing::TestWithParam<GeoCase> {};
+class GeodimeterDumps : public ::testing::TestWithParam<DumpCase> {};
 
-TEST_P(GeodimeterDumps, GivePointsAndWords) {
-    const GeoCase& c = GetParam();
-    const std::vector<PointRecord> points = ReadPoints(c.Dump, kGeo, '.');
-    if (!c.Points.empty()) {
-        ASSERT_EQ(points.size(), c.Points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            SCOPED_TRACE(c.Points[i].Name);
-            EXPECT_EQ(points[i].Name, c.Points[i].Name);
-            EXPECT_NEAR(static_cast<double>(points[i].X), c.Points[i].X, 0.0005);
-            EXPECT_NEAR(static_cast<double>(points[i].Y), c.Points[i].Y, 0.0005);
-            EXPECT_NEAR(static_cast<double>(points[i].Z), c.Points[i].Z, 0.0005);
-        }
-    }
-    const std::string words =
-        PointsStatusText(TallyPoints(c.Dump, kGeo, '.'), kGeo, std::nullopt, '.');
-    for (const std::string& word : c.Words)
-        EXPECT_NE(words.find(word), std::string::npos) << word << " in " << words;
-    for (const std::string& word : c.Absent)
-        EXPECT_EQ(words.find(word), std::string::npos) << word << " in " << words;
-}
+TEST_P(GeodimeterDumps, GivePointsAndWords) { ExpectDumpGives(GetParam(), kGeo); }
 
 // Read from any line on by a reader advanced over the lines before it, a
 // dump gives the points the whole reading gives from that line on.

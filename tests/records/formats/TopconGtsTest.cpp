@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "DumpCase.h"
 #include "Instruments.h"
 #include "PointList.h"
 #include "ReadAs.h"
@@ -73,15 +74,10 @@ const std::string kData =
     "_'C1_(CP_)1.400"
     "_+P3_ ?+00030000m0944444+1500000g+00029885t**+00+00100_*WALL_,1.300_";
 
-struct Expected {
-    std::string Name;
-    double X, Y, Z;  // easting, northing, height
-};
-
-const std::vector<Expected> kPoints = {{"P1", 12.55551, -47.68917, 8.15238},
-                                       {"P2", 25, 0, -0.5},
-                                       {"C1", 2000, 1000, 100},
-                                       {"P3", 2021.13248, 978.86752, 102.71469}};
+const std::vector<ExpectedPoint> kPoints = {{"P1", 12.55551, -47.68917, 8.15238},
+                                            {"P2", 25, 0, -0.5},
+                                            {"C1", 2000, 1000, 100},
+                                            {"P3", 2021.13248, 978.86752, 102.71469}};
 
 // Feet: station F1, instrument 5 ft high; Q1 at 100 ft level on azimuth 45,
 // target 5.5 ft: E = N = 70.71068, H = 5 - 5.5 = -0.5. Q2 in metres in a dump
@@ -107,14 +103,6 @@ std::string CutShort(std::size_t keep) {
     const std::vector<std::string> blocks = Blocks(kData);
     return blocks[0] + "\n" + blocks[1] + "\n" + blocks[2].substr(0, 1 + keep);
 }
-
-struct DumpCase {
-    const char* Name;
-    std::string Dump;
-    std::vector<Expected> Points;
-    std::vector<std::string> Words;  // each found in the status line
-    std::vector<std::string> Absent = {};
-};
 
 std::vector<DumpCase> Cases() {
     std::string stripped = kData;
@@ -205,30 +193,11 @@ std::vector<DumpCase> Cases() {
     };
 }
 
-std::string NameOf(const testing::TestParamInfo<DumpCase>& info) { return info.param.Name; }
-
 class GtsDumps : public testing::TestWithParam<DumpCase> {};
 
-TEST_P(GtsDumps, GiveTheHandWorkedPointsAndSaySo) {
-    const DumpCase& c = GetParam();
-    const std::vector<PointRecord> points = ReadPoints(c.Dump, kGts, '.');
-    ASSERT_EQ(points.size(), c.Points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        SCOPED_TRACE(c.Points[i].Name);
-        EXPECT_EQ(points[i].Name, c.Points[i].Name);
-        EXPECT_NEAR(static_cast<double>(points[i].X), c.Points[i].X, 5e-4);
-        EXPECT_NEAR(static_cast<double>(points[i].Y), c.Points[i].Y, 5e-4);
-        EXPECT_NEAR(static_cast<double>(points[i].Z), c.Points[i].Z, 5e-4);
-    }
-    const std::string status =
-        PointsStatusText(TallyPoints(c.Dump, kGts, '.'), kGts, std::nullopt, '.');
-    for (const std::string& words : c.Words)
-        EXPECT_NE(status.find(words), std::string::npos) << status;
-    for (const std::string& words : c.Absent)
-        EXPECT_EQ(status.find(words), std::string::npos) << status;
-}
+TEST_P(GtsDumps, GiveTheHandWorkedPointsAndSaySo) { ExpectDumpGives(GetParam(), kGts); }
 
-INSTANTIATE_TEST_SUITE_P(Dumps, GtsDumps, testing::ValuesIn(Cases()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Dumps, GtsDumps, testing::ValuesIn(Cases()), DumpCaseName);
 
 // The points a reader gives, line by line, with whether each is marked.
 std::vector<std::pair<std::string, bool>> Marked(const std::string& text) {

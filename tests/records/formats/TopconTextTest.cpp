@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DumpCase.h"
 #include "PointList.h"
 #include "ReadAs.h"
 #include "TopconText.h"
@@ -14,21 +15,6 @@
 namespace {
 
 constexpr InstrumentKind kTopcon = InstrumentKind::TopconText;
-
-// A point as the coordinate file writes it: X the easting, Y the northing,
-// as the XYZ records give them.
-struct Expected {
-    std::string Name;
-    double X, Y, Z;
-};
-
-struct DumpCase {
-    const char* Name;
-    std::string Dump;
-    std::vector<Expected> Points;
-    std::vector<std::string> Words;  // each found in the status line
-    std::vector<std::string> Absent = {};
-};
 
 // Station S1 at E 2000, N 1000, H 100, instrument 1.5 high, oriented on B1
 // due north (azimuth 0, read as 0), so the reading is the azimuth.
@@ -67,11 +53,11 @@ const std::string kDegrees =
     "FS      P3,1.500,\r\n"
     "SD      90.1030,85.0000,30.000\r\n";
 
-const std::vector<Expected> kDegreesPoints = {{"S1", 2000, 1000, 100},
-                                              {"P1", 2012.55551, 952.31083, 108.15238},
-                                              {"P2", 2025, 1000, 99.5},
-                                              {"S2", 2025, 1000, 99.5},
-                                              {"P3", 2025.09128, 1029.88570, 102.01467}};
+const std::vector<ExpectedPoint> kDegreesPoints = {{"S1", 2000, 1000, 100},
+                                                   {"P1", 2012.55551, 952.31083, 108.15238},
+                                                   {"P2", 2025, 1000, 99.5},
+                                                   {"S2", 2025, 1000, 99.5},
+                                                   {"P3", 2025.09128, 1029.88570, 102.01467}};
 
 // Station S12 at E 2315.4, N 7120.88, H 88.31, instrument 1.552 high,
 // oriented on S11 at 213.4412 gon read as 0. T401: Hz 57.812 gon, so
@@ -80,8 +66,8 @@ const std::vector<Expected> kDegreesPoints = {{"S1", 2000, 1000, 100},
 //   0.58863; N = 7120.88 + HD cos 271.2532 gon = 7120.88 - 10.22558 =
 //   7110.65442, E = 2315.4 + HD sin 271.2532 gon = 2315.4 - 21.08486 =
 //   2294.31514, H = 88.31 + 1.552 + 0.58863 - 1.5 = 88.95063.
-const std::vector<Expected> kGonPoints = {{"S12", 2315.4, 7120.88, 88.31},
-                                          {"T401", 2294.31514, 7110.65442, 88.95063}};
+const std::vector<ExpectedPoint> kGonPoints = {{"S12", 2315.4, 7120.88, 88.31},
+                                               {"T401", 2294.31514, 7110.65442, 88.95063}};
 
 // Feet: station 100 at E 5000, N 10000, H 500, instrument 5.10 ft high,
 // oriented on 101 at 45 deg read as 0. Shot 102 by horizontal distance:
@@ -230,30 +216,11 @@ std::vector<DumpCase> Cases() {
     };
 }
 
-std::string NameOf(const testing::TestParamInfo<DumpCase>& info) { return info.param.Name; }
-
 class TopconDumps : public testing::TestWithParam<DumpCase> {};
 
-TEST_P(TopconDumps, GiveTheHandWorkedPointsAndSaySo) {
-    const DumpCase& c = GetParam();
-    const std::vector<PointRecord> points = ReadPoints(c.Dump, kTopcon, '.');
-    ASSERT_EQ(points.size(), c.Points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        SCOPED_TRACE(c.Points[i].Name);
-        EXPECT_EQ(points[i].Name, c.Points[i].Name);
-        EXPECT_NEAR(static_cast<double>(points[i].X), c.Points[i].X, 5e-4);
-        EXPECT_NEAR(static_cast<double>(points[i].Y), c.Points[i].Y, 5e-4);
-        EXPECT_NEAR(static_cast<double>(points[i].Z), c.Points[i].Z, 5e-4);
-    }
-    const std::string status =
-        PointsStatusText(TallyPoints(c.Dump, kTopcon, '.'), kTopcon, std::nullopt, '.');
-    for (const std::string& words : c.Words)
-        EXPECT_NE(status.find(words), std::string::npos) << status;
-    for (const std::string& words : c.Absent)
-        EXPECT_EQ(status.find(words), std::string::npos) << status;
-}
+TEST_P(TopconDumps, GiveTheHandWorkedPointsAndSaySo) { ExpectDumpGives(GetParam(), kTopcon); }
 
-INSTANTIATE_TEST_SUITE_P(Dumps, TopconDumps, testing::ValuesIn(Cases()), NameOf);
+INSTANTIATE_TEST_SUITE_P(Dumps, TopconDumps, testing::ValuesIn(Cases()), DumpCaseName);
 
 // The backsight check names the misclosure, and warns where the XYZ record
 // was written northing first: B1 due north of S1 at 100 m, its XYZ
