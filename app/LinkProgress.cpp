@@ -89,6 +89,20 @@ void LinkProgress::Run(const std::function<void()>& work, const std::function<QS
         finished = true;
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
+    // Whatever ends this call, a throw out of the event loop included, the
+    // work is stopped and joined first: a joinable thread would end the
+    // program, and the window is given back.
+    struct StopAndJoin {
+        LinkProgress& self;
+        std::atomic<bool>& cancel;
+        std::thread& worker;
+        ~StopAndJoin() {
+            cancel = true;
+            if (worker.joinable()) worker.join();
+            self.m_cancel = nullptr;
+            if (self.m_busy) self.m_busy->setEnabled(true);
+        }
+    } stopAndJoin{*this, cancel, worker};
     dialog.show();
     ticker.start();
     loop.exec();
