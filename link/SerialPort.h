@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // The line settings the link reads, changes and writes back. Fields the link
 // does not change are written back as they were read.
@@ -166,6 +168,11 @@ struct SerialOpenFailure {
 // trying. OpenSerialPort of every system refuses such a name with this reason.
 std::string PortNameProblem(const std::string& name);
 
+// n for a Windows port name "COMn" or "COMn:", any case, n from 1 with one
+// to nine digits and no leading zero; nullopt for any other name. Every
+// system reads these names alike.
+std::optional<unsigned long> ComPortNumber(std::string_view name);
+
 // Opens the port `name` for exclusive reading and writing: a second opener,
 // root included, is refused while it is open. Returns nullptr when the port
 // cannot be opened (no such port, held by another program, a bad or empty
@@ -173,8 +180,8 @@ std::string PortNameProblem(const std::string& name);
 std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name,
                                            SerialOpenFailure* failure = nullptr);
 
-// The device path that `name` opens on this system. POSIX: "COMn" and "COMn:"
-// (n from 1) give /dev/ttyS(n-1); a name without "/" that names an entry of
-// /dev gives that entry; anything else is the path as typed. Windows: "COMn"
-// and "COMn:" give \\.\COMn; anything else, \\.\ names too, as typed.
+// The device path that `name` opens on this system. POSIX: a COM name (see
+// ComPortNumber) gives /dev/ttyS(n-1); a name without "/" that names an entry of
+// /dev gives that entry; anything else is the path as typed. Windows: a COM name gives
+// \\.\COMn; anything else, \\.\ names too, as typed.
 std::string SerialDevicePath(const std::string& name);

@@ -475,15 +475,8 @@ bool NamesDevEntry(const std::string& name) {
 }  // namespace
 
 std::string SerialDevicePath(const std::string& name) {
-    // "COMn" and "COMn:" as Windows emulation layers map them.
-    if (name.size() >= 4 && name.compare(0, 3, "COM") == 0) {
-        std::string digits = name.substr(3);
-        if (!digits.empty() && digits.back() == ':') digits.pop_back();
-        const bool allDigits =
-            !digits.empty() && digits.size() <= 9 && digits[0] != '0' &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-        if (allDigits) return "/dev/ttyS" + std::to_string(std::stoul(digits) - 1);
-    }
+    // COM names as Windows emulation layers map them.
+    if (const auto number = ComPortNumber(name)) return "/dev/ttyS" + std::to_string(*number - 1);
     if (name.find('/') == std::string::npos && NamesDevEntry(name)) return "/dev/" + name;
     return name;
 }

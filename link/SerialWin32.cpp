@@ -48,23 +48,6 @@ bool DeviceGone(DWORD error) {
     }
 }
 
-// "COM" and one to nine digits without a leading zero, any case, an optional ":".
-bool IsComName(const std::string& name, std::string& number) {
-    if (name.size() < 4) return false;
-    auto upper = [](char c) {
-        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    };
-    if (upper(name[0]) != 'C' || upper(name[1]) != 'O' || upper(name[2]) != 'M') return false;
-    std::string digits = name.substr(3);
-    if (!digits.empty() && digits.back() == ':') digits.pop_back();
-    const bool allDigits =
-        !digits.empty() && digits.size() <= 9 && digits[0] != '0' &&
-        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!allDigits) return false;
-    number = digits;
-    return true;
-}
-
 class SerialWin32 final : public SerialPort {
   public:
     SerialWin32(HANDLE handle, bool isComm) : m_handle(handle), m_isComm(isComm) {
@@ -417,10 +400,9 @@ class SerialWin32 final : public SerialPort {
 
 std::string SerialDevicePath(const std::string& name) {
     if (name.rfind("\\\\.\\", 0) == 0) return name;
-    std::string number;
     // "COM10" and above open only through the device namespace; "COM1:" is
     // the port box's way of writing COM1.
-    if (IsComName(name, number)) return "\\\\.\\COM" + number;
+    if (const auto number = ComPortNumber(name)) return "\\\\.\\COM" + std::to_string(*number);
     return name;
 }
 

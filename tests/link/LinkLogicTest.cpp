@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ScriptedPort.h"
 #include "SerialLink.h"
+#include "SerialPort.h"
 
 namespace {
 
@@ -539,3 +541,32 @@ TEST(UploadRecordCountTest, CountsTheLinesThatAreRecords) {
 }
 
 }  // namespace
+
+// The port box writes "COM1:", users type "com3" or "COM10": one reading of
+// these names on every system.
+TEST(ComPortNameTest, ReadsTheSameEverywhere) {
+    const struct {
+        const char* name;
+        std::optional<unsigned long> number;
+    } rows[] = {
+        {"COM1:", 1},
+        {"COM1", 1},
+        {"com3:", 3},
+        {"cOm3", 3},
+        {"COM10:", 10},
+        {"COM256", 256},
+        {"COM999999999", 999999999},
+        {"COM0:", {}},
+        {"COM01", {}},
+        {"COM:", {}},
+        {"COM", {}},
+        {"COM1x", {}},
+        {"COM1::", {}},
+        {"COM1234567890", {}},
+        {"CON1", {}},
+        {"/dev/ttyS0", {}},
+        {"\\\\.\\COM3", {}},
+        {"", {}},
+    };
+    for (const auto& row : rows) EXPECT_EQ(ComPortNumber(row.name), row.number) << row.name;
+}

@@ -219,7 +219,7 @@ TEST(SerialPortTest, NamesMapToDevicePaths) {
         {"COM0:", "COM0:"},
         {"COM:", "COM:"},
         {"COM1x", "COM1x"},
-        {"com1:", "com1:"},
+        {"com1:", "/dev/ttyS0"},
         {"null", "/dev/null"},
         {"/tmp/x", "/tmp/x"},
         {"no-such-entry-here", "no-such-entry-here"},
