@@ -531,12 +531,17 @@ void TFTotalLink::SetLineChoice(const LinkSettings& line) {
     m_linkSettings.StopBits = line.StopBits;
     m_linkSettings.Flow = line.Flow;
     SaveLineChoice(m_linkSettings);
+    // What a port made of the choice before is no longer known.
+    ShowLineChoice(LineCheck());
+}
+
+void TFTotalLink::ShowLineChoice(const LineCheck& check) {
     const QString text = LineChoiceText(m_linkSettings);
     lineButton->setToolTip(text);
     lineButton->setStatusTip(text);
     // The line in short; the whole of it in the tip.
     lineButton->setText(QStringLiteral("Line ") +
-                        QString::fromLatin1(LineSettingsText(m_linkSettings).c_str()));
+                        QString::fromLatin1(LineSettingsText(m_linkSettings, check).c_str()));
 }
 
 void TFTotalLink::Button1Click() {
@@ -547,6 +552,7 @@ void TFTotalLink::Button1Click() {
         QString keepFailure;
         const LinkOutcome outcome =
             ReceiveKeeping(progress, m_linkSettings, ETimeOut->text().toStdString(), keepFailure);
+        ShowLineChoice(outcome.line);
         if (progress.Interrupted()) return;  // the program ends: the bytes wait in their file
         if (m_closeAfterReceive || progress.QuitRequested()) {
             // Closed or asked to quit meanwhile: that goes on now, asking
@@ -632,6 +638,7 @@ void TFTotalLink::Button7Click() {
         LinkProgress progress(window(), Panel1);
         const LinkOutcome outcome = progress.Send(m_linkSettings, ETimeOut->text().toStdString(),
                                                   header, uploadText, trailer);
+        ShowLineChoice(outcome.line);
         ShowLinkReport(*m_boxes, LinkReportOf(outcome));
     });
 }

@@ -115,6 +115,9 @@ class TFTotalLink : public QFrame {
     // Takes the line settings of `line` (port and baud rate aside) for the next
     // commands, and keeps them for the next run.
     void SetLineChoice(const LinkSettings& line);
+    // Shows the line choice on the line button, with the parity the port had
+    // when `check` knows it and the choice left parity to the port.
+    void ShowLineChoice(const LineCheck& check);
 
     // The instrument last chosen in the instrument group, its index.
     std::uint16_t CurrentInstrument = 0;
