@@ -354,13 +354,15 @@ TEST_P(SerialLineTest, DumpArrivesExactOrTheMismatchIsNamed) {
     auto receive = std::async(std::launch::async, [&] {
         Received r;
         SerialOpenFailure why;
-        auto opened = OpenLinkPort(settings, "1", &why);
+        LineCheck line;
+        auto opened = OpenLinkPort(settings, "1", &why, &line);
         if (!opened) {
             r.result.end = LinkEnd::NotAvailable;
             return r;
         }
         CountingPort counted(*opened, sim);
         r.result = ReceiveFromPort(counted, [&](std::string_view c) { r.bytes.append(c); });
+        r.result.line = line;
         opened->Close();
         return r;
     });
