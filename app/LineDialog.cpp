@@ -88,6 +88,6 @@ void SaveLineChoice(const LinkSettings& settings) {
     store.setValue(QStringLiteral("line/flow"), QString::fromLatin1(FlowName(settings.Flow)));
 }
 
-QString LineChoiceText(const LinkSettings& settings) {
-    return QString::fromLatin1(LineSettingsWords(settings).c_str());
+QString LineChoiceText(const LinkSettings& settings, const LineCheck& check) {
+    return QString::fromLatin1(LineSettingsWords(settings, check).c_str());
 }

@@ -536,12 +536,15 @@ void TFTotalLink::SetLineChoice(const LinkSettings& line) {
 }
 
 void TFTotalLink::ShowLineChoice(const LineCheck& check) {
-    const QString text = LineChoiceText(m_linkSettings);
+    const QString text = LineChoiceText(m_linkSettings, check);
     lineButton->setToolTip(text);
     lineButton->setStatusTip(text);
-    // The line in short; the whole of it in the tip.
-    lineButton->setText(QStringLiteral("Line ") +
-                        QString::fromLatin1(LineSettingsText(m_linkSettings, check).c_str()));
+    // The line in short, as much of it as the button's fixed place holds; the
+    // whole of it in the tip.
+    for (const std::string& caption : LineSettingsTexts(m_linkSettings, check)) {
+        lineButton->setText(QStringLiteral("Line ") + QString::fromLatin1(caption.c_str()));
+        if (lineButton->sizeHint().width() <= lineButton->width()) break;
+    }
 }
 
 void TFTotalLink::Button1Click() {

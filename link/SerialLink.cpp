@@ -108,17 +108,27 @@ std::string PortLineText(const SerialLineSettings& line) {
     return text;
 }
 
+bool NamesPortParity(const LinkSettings& settings, const LineCheck& check) {
+    return settings.Parity == LinkParity::AsPort && check.known && !check.portParity.empty();
+}
+
 }  // namespace
 
 std::string LineSettingsText(const LinkSettings& settings, const LineCheck& check) {
-    std::string text = LineSettingsText(settings);
-    if (settings.Parity == LinkParity::AsPort && check.known && !check.portParity.empty())
-        text += " (" + check.portParity + ", as the port had it)";
-    return text;
+    return LineSettingsTexts(settings, check).front();
 }
 
-std::string LineSettingsWords(const LinkSettings& settings) {
-    return DataBitsWords(settings.DataBits) + ", " + ParityWords(settings.Parity) + ", " +
+std::vector<std::string> LineSettingsTexts(const LinkSettings& settings, const LineCheck& check) {
+    const std::string text = LineSettingsText(settings);
+    if (!NamesPortParity(settings, check)) return {text};
+    return {text + " (" + check.portParity + ", as the port had it)",
+            text + " (" + check.portParity + ")", text};
+}
+
+std::string LineSettingsWords(const LinkSettings& settings, const LineCheck& check) {
+    std::string parity = ParityWords(settings.Parity);
+    if (NamesPortParity(settings, check)) parity += " (" + check.portParity + ")";
+    return DataBitsWords(settings.DataBits) + ", " + parity + ", " +
            StopBitsWords(settings.StopBits) + ", " + FlowWords(settings.Flow);
 }
 

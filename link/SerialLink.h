@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LinkOutcome.h"
 #include "SerialPort.h"
@@ -59,9 +60,15 @@ std::string LineSettingsText(const LinkSettings& settings);
 // The same, and for parity as the port has it the port's own once a link has
 // read it back: "8-1 (even, as the port had it)".
 std::string LineSettingsText(const LinkSettings& settings, const LineCheck& check);
+// The texts of LineSettingsText for a place that may be too narrow, longest
+// first: "8-1 (even, as the port had it)", "8-1 (even)", "8-1". Just the one
+// when the choice names its parity or the port's is not known.
+std::vector<std::string> LineSettingsTexts(const LinkSettings& settings, const LineCheck& check);
 // The line in words: "7 data bits, even parity, 2 stop bits, XON/XOFF flow
-// control"; "parity as the port has it", "no parity", "no flow control".
-std::string LineSettingsWords(const LinkSettings& settings);
+// control"; "parity as the port has it", "no parity", "no flow control"; for
+// parity as the port has it, the port's own once known: "parity as the port
+// has it (even)".
+std::string LineSettingsWords(const LinkSettings& settings, const LineCheck& check = LineCheck());
 
 // What the port made of the line chosen: `got` is what it reported once the
 // link had set the line. The port's baud rate is not looked at. For parity as

@@ -187,12 +187,17 @@ TEST_F(LinkPanelTest, LineThePortDidNotTakeIsSaidAndThePortsParityShown) {
     ASSERT_EQ(boxes.messages.size(), 1u);
     EXPECT_EQ(boxes.messages[0], "Port Available");
     EXPECT_TRUE(boxes.warnings.empty());
-    EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 8-1 (none, as the port had it)"));
+    // "(none, as the port had it)" is wider than the button's place.
+    EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 8-1 (none)"));
     EXPECT_LE(link->lineButton->sizeHint().width(), link->lineButton->width()) << "caption cut";
+    EXPECT_EQ(link->lineButton->toolTip(),
+              "8 data bits, parity as the port has it (none), 1 stop bit, no flow control");
 
     // Another choice: what the port had is not known for it.
     link->SetLineChoice(LinkSettings());
     EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 8-1"));
+    EXPECT_EQ(link->lineButton->toolTip(),
+              "8 data bits, parity as the port has it, 1 stop bit, no flow control");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "ScriptedPort.h"
 #include "SerialLink.h"
@@ -127,6 +128,20 @@ TEST(LineCheckTest, ButtonNamesThePortsParityOnlyWhereTheChoiceLeftItToThePort) 
               "8-2 RTS/CTS (none, as the port had it)");
     check = CheckLine(Chosen(7, LinkParity::Even, 1), Port(8, 'N', 0));
     EXPECT_EQ(LineSettingsText(Chosen(7, LinkParity::Even, 1), check), "7E1");
+}
+
+TEST(LineCheckTest, ShorterTextsForANarrowPlaceAndTheWords) {
+    const LinkSettings asPort = Chosen(8, LinkParity::AsPort, 1, LinkFlow::XonXoff);
+    const LineCheck check = CheckLine(asPort, Port(8, 'O', 0, false, true, true));
+    EXPECT_EQ(LineSettingsTexts(asPort, check),
+              (std::vector<std::string>{"8-1 XON/XOFF (odd, as the port had it)",
+                                        "8-1 XON/XOFF (odd)", "8-1 XON/XOFF"}));
+    EXPECT_EQ(LineSettingsTexts(asPort, LineCheck()), std::vector<std::string>{"8-1 XON/XOFF"});
+    EXPECT_EQ(LineSettingsWords(asPort, check),
+              "8 data bits, parity as the port has it (odd), 1 stop bit, XON/XOFF flow control");
+    const LinkSettings even = Chosen(8, LinkParity::Even, 1);
+    EXPECT_EQ(LineSettingsTexts(even, CheckLine(even, Port(8, 'E', 0))),
+              std::vector<std::string>{"8E1"});
 }
 
 TEST(LineCheckTest, LineInWords) {
