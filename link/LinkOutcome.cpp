@@ -62,8 +62,8 @@ std::string LineCheckText(const LineCheck& check) {
     // without parity is what the choice is for, one with parity is news.
     if (!check.portParity.empty() && check.portParity != "none") {
         if (!text.empty()) text += "\n";
-        text += "The line ran " + check.line + ": " + check.portParity +
-                " parity, as the port had it.";
+        text +=
+            "The line ran " + check.line + ": " + check.portParity + " parity, as the port had it.";
     }
     return text;
 }

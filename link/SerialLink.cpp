@@ -248,8 +248,8 @@ LineCheck SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t 
 }
 
 std::unique_ptr<SerialPort> OpenLinkPort(const LinkSettings& settings,
-                                         const std::string& timeOutText,
-                                         SerialOpenFailure* failure, LineCheck* line) {
+                                         const std::string& timeOutText, SerialOpenFailure* failure,
+                                         LineCheck* line) {
     const std::uint32_t seconds = LinkTimeOutSeconds(timeOutText);
     auto port = OpenSerialPort(settings.PortName, failure);
     if (port) {

@@ -337,7 +337,8 @@ TEST_F(CliLink, SendOnALineThePortDidNotTakeSaysSo) {
               0)
         << m_err;
     EXPECT_EQ(m_out, "Sent 1349 bytes, 13 records\n");
-    EXPECT_EQ(m_err, "The port did not take 7 data bits, even parity: the line may be read wrong.\n");
+    EXPECT_EQ(m_err,
+              "The port did not take 7 data bits, even parity: the line may be read wrong.\n");
     EXPECT_EQ(recorder.WaitForBytes(1349).size(), 1349u);
 }
 

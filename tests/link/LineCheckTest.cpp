@@ -61,61 +61,53 @@ TEST_P(LineCheckTest, NamesWhatThePortDidNotTake) {
     EXPECT_EQ(check.line, row.line);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, LineCheckTest,
-    ::testing::Values(
-        CheckRow{"AllTaken", Chosen(7, LinkParity::Even, 2, LinkFlow::RtsCts),
-                 Port(7, 'E', 2, true), "", "", "7E2 RTS/CTS"},
-        CheckRow{"AllTakenXonXoff", Chosen(8, LinkParity::None, 1, LinkFlow::XonXoff),
-                 Port(8, 'N', 0, false, true, true), "", "", "8N1 XON/XOFF"},
-        // A pseudo-terminal: stop bits and flow control, never parity or 7 bits.
-        CheckRow{"PseudoTerminal7E2RtsCts", Chosen(7, LinkParity::Even, 2, LinkFlow::RtsCts),
-                 Port(8, 'N', 2, true), "7 data bits, even parity", "", "8N2 RTS/CTS"},
-        // Windows keeps another program's record when it refuses one field.
-        CheckRow{"AnotherProgramsLineKept", Chosen(7, LinkParity::Even, 2, LinkFlow::XonXoff),
-                 Port(8, 'N', 0), "7 data bits, even parity, 2 stop bits, XON/XOFF flow control",
-                 "", "8N1"},
-        CheckRow{"RtsCtsNotTaken", Chosen(8, LinkParity::None, 1, LinkFlow::RtsCts),
-                 Port(8, 'N', 0), "RTS/CTS flow control", "", "8N1"},
-        CheckRow{"OneStopBitNotTaken", Chosen(8, LinkParity::None, 1), Port(8, 'N', 2),
-                 "1 stop bit", "", "8N2"},
-        CheckRow{"OneAndAHalfStopBitsIsNotOne", Chosen(8, LinkParity::None, 1), Port(8, 'N', 1),
-                 "1 stop bit", "", "8N1.5"},
-        CheckRow{"EightDataBitsNotTaken", Chosen(8, LinkParity::None, 1), Port(7, 'N', 0),
-                 "8 data bits", "", "7N1"},
-        // Flow control the port keeps on, or parity, is refused "none".
-        CheckRow{"NoFlowControlNotTaken", Chosen(8, LinkParity::None, 1), Port(8, 'N', 0, true),
-                 "no flow control", "", "8N1 RTS/CTS"},
-        CheckRow{"NoParityNotTaken", Chosen(8, LinkParity::None, 1), Port(8, 'E', 0),
-                 "no parity", "", "8E1"},
-        CheckRow{"OddIsNotEven", Chosen(8, LinkParity::Even, 1), Port(8, 'O', 0), "even parity",
-                 "", "8O1"},
-        CheckRow{"SpaceIsNotEven", Chosen(7, LinkParity::Even, 1), Port(7, 'S', 0), "even parity",
-                 "", "7S1"},
-        // A pseudo-terminal keeps the odd flag without parity: that is none.
-        CheckRow{"OddFlagWithoutParity", Chosen(8, LinkParity::Odd, 1),
-                 [] {
-                     SerialLineSettings s = Port(8, 'N', 0);
-                     s.ParityOdd = true;
-                     return s;
-                 }(),
-                 "odd parity", "", "8N1"},
-        CheckRow{"HalfOfXonXoff", Chosen(8, LinkParity::None, 1, LinkFlow::XonXoff),
-                 Port(8, 'N', 0, false, true, false), "XON/XOFF flow control", "",
-                 "8N1 XON/XOFF"},
-        CheckRow{"BothFlowControlsForRtsCts", Chosen(8, LinkParity::None, 1, LinkFlow::RtsCts),
-                 Port(8, 'N', 0, true, true, true), "RTS/CTS flow control", "",
-                 "8N1 RTS/CTS XON/XOFF"},
-        // Parity as the port has it is named, never refused.
-        CheckRow{"PortsOwnEven", Chosen(8, LinkParity::AsPort, 1), Port(8, 'E', 0), "", "even",
-                 "8E1"},
-        CheckRow{"PortsOwnNone", Chosen(8, LinkParity::AsPort, 1), Port(8, 'N', 0), "", "none",
-                 "8N1"},
-        CheckRow{"PortsOwnMark", Chosen(8, LinkParity::AsPort, 1), Port(8, 'M', 0), "", "mark",
-                 "8M1"},
-        CheckRow{"PortsOwnOddWithout7Bits", Chosen(7, LinkParity::AsPort, 2), Port(8, 'O', 2),
-                 "7 data bits", "odd", "8O2"}),
-    [](const auto& info) { return std::string(info.param.name); });
+// A pseudo-terminal keeps the odd flag without parity on: that is none.
+SerialLineSettings OddFlagWithoutParity() {
+    SerialLineSettings s = Port(8, 'N', 0);
+    s.ParityOdd = true;
+    return s;
+}
+
+using P = LinkParity;
+using F = LinkFlow;
+
+const CheckRow kCheckRows[] = {
+    {"AllTaken", Chosen(7, P::Even, 2, F::RtsCts), Port(7, 'E', 2, true), "", "", "7E2 RTS/CTS"},
+    {"AllTakenXonXoff", Chosen(8, P::None, 1, F::XonXoff), Port(8, 'N', 0, false, true, true), "",
+     "", "8N1 XON/XOFF"},
+    // A pseudo-terminal: stop bits and flow control, never parity or 7 bits.
+    {"PseudoTerminal7E2RtsCts", Chosen(7, P::Even, 2, F::RtsCts), Port(8, 'N', 2, true),
+     "7 data bits, even parity", "", "8N2 RTS/CTS"},
+    {"OddFlagWithoutParity", Chosen(8, P::Odd, 1), OddFlagWithoutParity(), "odd parity", "", "8N1"},
+    // Windows keeps another program's record when it refuses one field.
+    {"AnotherProgramsLineKept", Chosen(7, P::Even, 2, F::XonXoff), Port(8, 'N', 0),
+     "7 data bits, even parity, 2 stop bits, XON/XOFF flow control", "", "8N1"},
+    {"RtsCtsNotTaken", Chosen(8, P::None, 1, F::RtsCts), Port(8, 'N', 0), "RTS/CTS flow control",
+     "", "8N1"},
+    {"OneStopBitNotTaken", Chosen(8, P::None, 1), Port(8, 'N', 2), "1 stop bit", "", "8N2"},
+    {"OneAndAHalfStopBitsIsNotOne", Chosen(8, P::None, 1), Port(8, 'N', 1), "1 stop bit", "",
+     "8N1.5"},
+    {"EightDataBitsNotTaken", Chosen(8, P::None, 1), Port(7, 'N', 0), "8 data bits", "", "7N1"},
+    // Flow control or parity that the port keeps on: "none" is not taken.
+    {"NoFlowControlNotTaken", Chosen(8, P::None, 1), Port(8, 'N', 0, true), "no flow control", "",
+     "8N1 RTS/CTS"},
+    {"NoParityNotTaken", Chosen(8, P::None, 1), Port(8, 'E', 0), "no parity", "", "8E1"},
+    {"OddIsNotEven", Chosen(8, P::Even, 1), Port(8, 'O', 0), "even parity", "", "8O1"},
+    {"SpaceIsNotEven", Chosen(7, P::Even, 1), Port(7, 'S', 0), "even parity", "", "7S1"},
+    {"HalfOfXonXoff", Chosen(8, P::None, 1, F::XonXoff), Port(8, 'N', 0, false, true, false),
+     "XON/XOFF flow control", "", "8N1 XON/XOFF"},
+    {"BothFlowControlsForRtsCts", Chosen(8, P::None, 1, F::RtsCts),
+     Port(8, 'N', 0, true, true, true), "RTS/CTS flow control", "", "8N1 RTS/CTS XON/XOFF"},
+    // Parity as the port has it is named, never refused.
+    {"PortsOwnEven", Chosen(8, P::AsPort, 1), Port(8, 'E', 0), "", "even", "8E1"},
+    {"PortsOwnNone", Chosen(8, P::AsPort, 1), Port(8, 'N', 0), "", "none", "8N1"},
+    {"PortsOwnMark", Chosen(8, P::AsPort, 1), Port(8, 'M', 0), "", "mark", "8M1"},
+    {"PortsOwnOddWithout7Bits", Chosen(7, P::AsPort, 2), Port(8, 'O', 2), "7 data bits", "odd",
+     "8O2"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineCheckTest, ::testing::ValuesIn(kCheckRows),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineCheckTest, ButtonNamesThePortsParityOnlyWhereTheChoiceLeftItToThePort) {
     LineCheck check;
@@ -161,7 +153,8 @@ TEST(LineReadBackTest, WhatThePortDroppedIsNamed) {
         s.ByteSize = 8;
         s.ParityEnabled = false;
     };
-    const LineCheck check = SetUpLinkPort(port, Chosen(7, LinkParity::Even, 2, LinkFlow::RtsCts), 5);
+    const LineCheck check =
+        SetUpLinkPort(port, Chosen(7, LinkParity::Even, 2, LinkFlow::RtsCts), 5);
     EXPECT_TRUE(check.known);
     EXPECT_EQ(check.notTaken, "7 data bits, even parity");
     EXPECT_EQ(check.line, "8N2 RTS/CTS");

@@ -150,14 +150,13 @@ std::vector<ReportRow> ReportRows() {
         // No parity is what the choice is for: nothing to say.
         LinkOutcome o = Outcome(D::Receive, E::Completed);
         o.line = {true, "", "none", "8N1"};
-        rows.push_back({"ReceiveAtThePortsOwnNoParity", o, LinkSeverity::Information,
-                        "Port Available"});
+        rows.push_back(
+            {"ReceiveAtThePortsOwnNoParity", o, LinkSeverity::Information, "Port Available"});
     }
     {
         LinkOutcome o = Outcome(D::Receive, E::Completed);
         o.line = {true, "7 data bits", "mark", "8M1"};
-        rows.push_back({"ReceiveAtThePortsOwnParityWithoutItsDataBits", o,
-                        LinkSeverity::Warning,
+        rows.push_back({"ReceiveAtThePortsOwnParityWithoutItsDataBits", o, LinkSeverity::Warning,
                         "Port Available\n\nThe port did not take 7 data bits: the line may be "
                         "read wrong.\nThe line ran 8M1: mark parity, as the port had it."});
     }
