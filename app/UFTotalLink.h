@@ -76,7 +76,8 @@ class TFTotalLink : public QFrame {
     QLineEdit* ETimeOut;
     QLabel* LTimeOut;
     // "Line 8N1", under the baud rate: the line settings in short; it opens
-    // the dialog that chooses them. Kept between runs.
+    // the dialog that chooses them. Kept between runs. Where parity is left
+    // to the port, a receive or send adds the port's own: "Line 8-1 (even)".
     QPushButton* lineButton;
     // The map tab, "نقشه": the received points drawn.
     QWidget* mapTab;
