@@ -88,28 +88,6 @@ void SaveLineChoice(const LinkSettings& settings) {
     store.setValue(QStringLiteral("line/flow"), QString::fromLatin1(FlowName(settings.Flow)));
 }
 
-QString LineChoiceText(const LinkSettings& settings) {
-    QString parity;
-    switch (settings.Parity) {
-        case LinkParity::AsPort:
-            parity = QStringLiteral("parity as the port has it");
-            break;
-        case LinkParity::None:
-            parity = QStringLiteral("no parity");
-            break;
-        case LinkParity::Even:
-        case LinkParity::Odd:
-            parity = QString::fromLatin1(ParityName(settings.Parity)) + QStringLiteral(" parity");
-            break;
-    }
-    const QString flow =
-        settings.Flow == LinkFlow::None
-            ? QStringLiteral("no flow control")
-            : QString::fromLatin1(FlowName(settings.Flow)) + QStringLiteral(" flow control");
-    return QStringLiteral("%1 data bits, %2, %3 stop bit%4, %5")
-        .arg(settings.DataBits)
-        .arg(parity)
-        .arg(settings.StopBits)
-        .arg(settings.StopBits == 1 ? QString() : QStringLiteral("s"))
-        .arg(flow);
+QString LineChoiceText(const LinkSettings& settings, const LineCheck& check) {
+    return QString::fromLatin1(LineSettingsWords(settings, check).c_str());
 }

@@ -29,5 +29,5 @@ void LoadLineChoice(LinkSettings& settings);
 void SaveLineChoice(const LinkSettings& settings);
 
 // The button's tip: "8 data bits, parity as the port has it, 1 stop bit, no
-// flow control".
-QString LineChoiceText(const LinkSettings& settings);
+// flow control", the port's own parity in brackets once `check` knows it.
+QString LineChoiceText(const LinkSettings& settings, const LineCheck& check = LineCheck());

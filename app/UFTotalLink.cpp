@@ -531,12 +531,20 @@ void TFTotalLink::SetLineChoice(const LinkSettings& line) {
     m_linkSettings.StopBits = line.StopBits;
     m_linkSettings.Flow = line.Flow;
     SaveLineChoice(m_linkSettings);
-    const QString text = LineChoiceText(m_linkSettings);
+    // What a port made of the choice before is no longer known.
+    ShowLineChoice(LineCheck());
+}
+
+void TFTotalLink::ShowLineChoice(const LineCheck& check) {
+    const QString text = LineChoiceText(m_linkSettings, check);
     lineButton->setToolTip(text);
     lineButton->setStatusTip(text);
-    // The line in short; the whole of it in the tip.
-    lineButton->setText(QStringLiteral("Line ") +
-                        QString::fromLatin1(LineSettingsText(m_linkSettings).c_str()));
+    // The line in short, as much of it as the button's fixed place holds; the
+    // whole of it in the tip.
+    for (const std::string& caption : LineSettingsTexts(m_linkSettings, check)) {
+        lineButton->setText(QStringLiteral("Line ") + QString::fromLatin1(caption.c_str()));
+        if (lineButton->sizeHint().width() <= lineButton->width()) break;
+    }
 }
 
 void TFTotalLink::Button1Click() {
@@ -547,6 +555,7 @@ void TFTotalLink::Button1Click() {
         QString keepFailure;
         const LinkOutcome outcome =
             ReceiveKeeping(progress, m_linkSettings, ETimeOut->text().toStdString(), keepFailure);
+        ShowLineChoice(outcome.line);
         if (progress.Interrupted()) return;  // the program ends: the bytes wait in their file
         if (m_closeAfterReceive || progress.QuitRequested()) {
             // Closed or asked to quit meanwhile: that goes on now, asking
@@ -632,6 +641,7 @@ void TFTotalLink::Button7Click() {
         LinkProgress progress(window(), Panel1);
         const LinkOutcome outcome = progress.Send(m_linkSettings, ETimeOut->text().toStdString(),
                                                   header, uploadText, trailer);
+        ShowLineChoice(outcome.line);
         ShowLinkReport(*m_boxes, LinkReportOf(outcome));
     });
 }

@@ -76,7 +76,8 @@ class TFTotalLink : public QFrame {
     QLineEdit* ETimeOut;
     QLabel* LTimeOut;
     // "Line 8N1", under the baud rate: the line settings in short; it opens
-    // the dialog that chooses them. Kept between runs.
+    // the dialog that chooses them. Kept between runs. Where parity is left
+    // to the port, a receive or send adds the port's own: "Line 8-1 (even)".
     QPushButton* lineButton;
     // The map tab, "نقشه": the received points drawn.
     QWidget* mapTab;
@@ -115,6 +116,9 @@ class TFTotalLink : public QFrame {
     // Takes the line settings of `line` (port and baud rate aside) for the next
     // commands, and keeps them for the next run.
     void SetLineChoice(const LinkSettings& line);
+    // Shows the line choice on the line button, with the parity the port had
+    // when `check` knows it and the choice left parity to the port.
+    void ShowLineChoice(const LineCheck& check);
 
     // The instrument last chosen in the instrument group, its index.
     std::uint16_t CurrentInstrument = 0;

@@ -52,6 +52,22 @@ std::string LineErrorText(const SerialLineErrors& errors) {
     return text;
 }
 
+// What the port did not take of the line chosen, and its own parity where
+// the line was left at it and has one; empty when there is nothing to say.
+std::string LineCheckText(const LineCheck& check) {
+    std::string text;
+    if (!check.notTaken.empty())
+        text = "The port did not take " + check.notTaken + ": the line may be read wrong.";
+    // Parity as the port has it may be what another program left: a line
+    // without parity is what the choice is for, one with parity is news.
+    if (!check.portParity.empty() && check.portParity != "none") {
+        if (!text.empty()) text += "\n";
+        text +=
+            "The line ran " + check.line + ": " + check.portParity + " parity, as the port had it.";
+    }
+    return text;
+}
+
 void AddParagraph(std::string& text, const std::string& paragraph) {
     if (paragraph.empty()) return;
     if (!text.empty()) text += "\n\n";
@@ -79,6 +95,8 @@ LinkReport ReceiveReport(const LinkOutcome& outcome) {
                             Bytes(outcome.bytes) + ": " + outcome.reason + ".";
             break;
     }
+    if (!outcome.line.notTaken.empty()) report.severity = LinkSeverity::Warning;
+    AddParagraph(report.detail, LineCheckText(outcome.line));
     const std::string lineErrors = LineErrorText(outcome.lineErrors);
     if (!lineErrors.empty()) report.severity = LinkSeverity::Warning;
     AddParagraph(report.detail, lineErrors);
@@ -111,6 +129,9 @@ LinkReport SendReport(const LinkOutcome& outcome) {
                             " broke off after " + sent + ": " + outcome.reason + ".";
             break;
     }
+    if (!outcome.line.notTaken.empty() && report.severity == LinkSeverity::Information)
+        report.severity = LinkSeverity::Warning;
+    AddParagraph(report.detail, LineCheckText(outcome.line));
     return report;
 }
 

@@ -13,6 +13,20 @@ inline constexpr const char* kPortNotAvailable = "Port not Available";
 
 enum class LinkDirection { Receive, Send };
 
+// The line as the port had it once the link had set it, read back from the
+// port and set beside what the operator chose.
+struct LineCheck {
+    bool known = false;  // false: the port could not tell (a file, a failed read)
+    // The choices the port did not take, in the operator's words: "7 data
+    // bits, even parity"; empty when it took them all.
+    std::string notTaken;
+    // Parity left as the port has it: the port's own, "none", "even", "odd",
+    // "mark" or "space"; empty when the operator chose one.
+    std::string portParity;
+    // The line in short as the port had it: "8E1", "7N2 RTS/CTS".
+    std::string line;
+};
+
 enum class LinkEnd {
     Completed,     // receive: the instrument fell silent (or the file ended); send: every byte went
     NotAvailable,  // the port did not open: nothing was read or sent
@@ -33,6 +47,7 @@ struct LinkOutcome {
     std::string advice;                 // NotAvailable: how to get access, if known
     std::string holder;                 // NotAvailable: the program that holds the port, if known
     SerialLineErrors lineErrors;        // receive: what the port counted, when it can tell
+    LineCheck line;                     // the line as the port had it, when it opened
 
     bool Available() const { return end != LinkEnd::NotAvailable; }
 };

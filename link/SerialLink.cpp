@@ -49,6 +49,110 @@ std::string LineSettingsText(const LinkSettings& settings) {
     return text;
 }
 
+namespace {
+
+std::string DataBitsWords(unsigned dataBits) { return std::to_string(dataBits) + " data bits"; }
+
+std::string ParityWords(LinkParity parity) {
+    switch (parity) {
+        case LinkParity::AsPort:
+            return "parity as the port has it";
+        case LinkParity::None:
+            return "no parity";
+        case LinkParity::Even:
+        case LinkParity::Odd:
+            break;
+    }
+    return std::string(ParityName(parity)) + " parity";
+}
+
+std::string StopBitsWords(unsigned stopBits) {
+    return std::to_string(stopBits) + (stopBits == 1 ? " stop bit" : " stop bits");
+}
+
+std::string FlowWords(LinkFlow flow) {
+    if (flow == LinkFlow::None) return "no flow control";
+    return std::string(FlowName(flow)) + " flow control";
+}
+
+// The port's parity as ParityName words it, mark and space besides.
+const char* PortParityName(const SerialLineSettings& line) {
+    if (!line.ParityEnabled) return "none";
+    if (line.ParityMarkSpace) return line.ParityOdd ? "mark" : "space";
+    return line.ParityOdd ? "odd" : "even";
+}
+
+// The chosen flow control the port has exactly; a port with both kinds on,
+// or only half of XON/XOFF, has none of the choices.
+bool HasFlow(const SerialLineSettings& line, LinkFlow flow) {
+    const bool xonXoff = line.XonXoffOut || line.XonXoffIn;
+    switch (flow) {
+        case LinkFlow::None:
+            return !line.RtsCtsFlow && !xonXoff;
+        case LinkFlow::XonXoff:
+            return !line.RtsCtsFlow && line.XonXoffOut && line.XonXoffIn;
+        case LinkFlow::RtsCts:
+            return line.RtsCtsFlow && !xonXoff;
+    }
+    return false;
+}
+
+// "8E1", "7N2 RTS/CTS": the port's line in short.
+std::string PortLineText(const SerialLineSettings& line) {
+    const char* parity = PortParityName(line);
+    std::string text = std::to_string(line.ByteSize);
+    text += static_cast<char>(parity[0] - 'a' + 'A');
+    text += line.StopBits == 2 ? "2" : line.StopBits == 1 ? "1.5" : "1";
+    if (line.RtsCtsFlow) text += " RTS/CTS";
+    if (line.XonXoffOut || line.XonXoffIn) text += " XON/XOFF";
+    return text;
+}
+
+bool NamesPortParity(const LinkSettings& settings, const LineCheck& check) {
+    return settings.Parity == LinkParity::AsPort && check.known && !check.portParity.empty();
+}
+
+}  // namespace
+
+std::string LineSettingsText(const LinkSettings& settings, const LineCheck& check) {
+    return LineSettingsTexts(settings, check).front();
+}
+
+std::vector<std::string> LineSettingsTexts(const LinkSettings& settings, const LineCheck& check) {
+    const std::string text = LineSettingsText(settings);
+    if (!NamesPortParity(settings, check)) return {text};
+    return {text + " (" + check.portParity + ", as the port had it)",
+            text + " (" + check.portParity + ")", text};
+}
+
+std::string LineSettingsWords(const LinkSettings& settings, const LineCheck& check) {
+    std::string parity = ParityWords(settings.Parity);
+    if (NamesPortParity(settings, check)) parity += " (" + check.portParity + ")";
+    return DataBitsWords(settings.DataBits) + ", " + parity + ", " +
+           StopBitsWords(settings.StopBits) + ", " + FlowWords(settings.Flow);
+}
+
+LineCheck CheckLine(const LinkSettings& chosen, const SerialLineSettings& got) {
+    LineCheck check;
+    check.known = true;
+    check.line = PortLineText(got);
+    auto notTaken = [&](const std::string& words) {
+        if (!check.notTaken.empty()) check.notTaken += ", ";
+        check.notTaken += words;
+    };
+    // As SetUpLinkPort writes them.
+    const unsigned dataBits = chosen.DataBits == 7 ? 7 : 8;
+    const unsigned stopBits = chosen.StopBits == 2 ? 2 : 1;
+    if (got.ByteSize != dataBits) notTaken(DataBitsWords(dataBits));
+    if (chosen.Parity == LinkParity::AsPort)
+        check.portParity = PortParityName(got);
+    else if (std::string_view(PortParityName(got)) != ParityName(chosen.Parity))
+        notTaken(ParityWords(chosen.Parity));
+    if (got.StopBits != (stopBits == 2 ? 2 : 0)) notTaken(StopBitsWords(stopBits));
+    if (!HasFlow(got, chosen.Flow)) notTaken(FlowWords(chosen.Flow));
+    return check;
+}
+
 std::string BaudRatesText(std::string_view lastSeparator) {
     std::string text;
     for (std::size_t i = 0; i < kBaudRates.size(); ++i) {
@@ -98,9 +202,13 @@ std::uint32_t LinkTimeOutSeconds(const std::string& timeOutText) {
     return static_cast<std::uint32_t>(seconds);
 }
 
-void SetUpLinkPort(SerialPort& port, const LinkSettings& settings, std::uint32_t timeOutSeconds) {
+LineCheck SetUpLinkPort(SerialPort& port, const LinkSettings& settings,
+                        std::uint32_t timeOutSeconds) {
     // Failures to set the line are not fatal: the link goes on with whatever
-    // the port has, and a file in place of a port takes none of this.
+    // the port has, and a file in place of a port takes none of this. What
+    // the port took is read back, as its answer does not tell: tcsetattr
+    // succeeds when any one change took, and SetCommState refuses all of a
+    // record for one field it cannot do.
     SerialLineSettings line;
     port.GetLineSettings(line);
     line.BaudRate = settings.BaudRate;
@@ -115,6 +223,8 @@ void SetUpLinkPort(SerialPort& port, const LinkSettings& settings, std::uint32_t
     line.XonXoffOut = settings.Flow == LinkFlow::XonXoff;
     line.XonXoffIn = settings.Flow == LinkFlow::XonXoff;
     port.SetLineSettings(line);
+    LineCheck check;
+    if (SerialLineSettings got; port.GetLineSettings(got)) check = CheckLine(settings, got);
 
     // Only the interval ends a read: a total time-out left by another program
     // would end a read early, and a short read looks like the end of the dump.
@@ -128,20 +238,24 @@ void SetUpLinkPort(SerialPort& port, const LinkSettings& settings, std::uint32_t
     timeouts.WriteTotalTimeoutMultiplier = 0;
     timeouts.WriteTotalTimeoutConstant = timeOutSeconds * 1000;
     port.SetTimeouts(timeouts);
+    return check;
 }
 
-void SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds) {
+LineCheck SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds) {
     LinkSettings settings;
     settings.BaudRate = baudRate;
-    SetUpLinkPort(port, settings, timeOutSeconds);
+    return SetUpLinkPort(port, settings, timeOutSeconds);
 }
 
 std::unique_ptr<SerialPort> OpenLinkPort(const LinkSettings& settings,
-                                         const std::string& timeOutText,
-                                         SerialOpenFailure* failure) {
+                                         const std::string& timeOutText, SerialOpenFailure* failure,
+                                         LineCheck* line) {
     const std::uint32_t seconds = LinkTimeOutSeconds(timeOutText);
     auto port = OpenSerialPort(settings.PortName, failure);
-    if (port) SetUpLinkPort(*port, settings, seconds);
+    if (port) {
+        LineCheck check = SetUpLinkPort(*port, settings, seconds);
+        if (line) *line = std::move(check);
+    }
     return port;
 }
 
@@ -276,9 +390,10 @@ namespace {
 // Opens the port for a command; nullptr, with `outcome` saying why, when it is
 // not available.
 std::unique_ptr<SerialPort> OpenForCommand(const LinkSettings& settings,
-                                           const std::string& timeOutText, LinkOutcome& outcome) {
+                                           const std::string& timeOutText, LinkOutcome& outcome,
+                                           LineCheck& line) {
     SerialOpenFailure failure;
-    auto port = OpenLinkPort(settings, timeOutText, &failure);
+    auto port = OpenLinkPort(settings, timeOutText, &failure, &line);
     if (!port) {
         outcome.end = LinkEnd::NotAvailable;
         outcome.reason = failure.reason;
@@ -294,11 +409,13 @@ LinkOutcome ReceiveDump(const LinkSettings& settings, const std::string& timeOut
                         const ChunkSink& onChunk, const std::atomic<bool>* cancel) {
     LinkOutcome outcome;
     outcome.direction = LinkDirection::Receive;
-    if (auto port = OpenForCommand(settings, timeOutText, outcome)) {
+    LineCheck line;
+    if (auto port = OpenForCommand(settings, timeOutText, outcome, line)) {
         outcome = ReceiveFromPort(*port, onChunk, cancel);
         port->Close();
     }
     outcome.portName = settings.PortName;
+    outcome.line = std::move(line);
     return outcome;
 }
 
@@ -308,13 +425,15 @@ LinkOutcome SendUpload(const LinkSettings& settings, const std::string& timeOutT
                        const std::atomic<bool>* cancel) {
     LinkOutcome outcome;
     outcome.direction = LinkDirection::Send;
-    if (auto port = OpenForCommand(settings, timeOutText, outcome)) {
+    LineCheck line;
+    if (auto port = OpenForCommand(settings, timeOutText, outcome, line)) {
         outcome = SendToPort(*port, header, uploadText, trailer, onProgress, cancel);
         port->Close();
     } else {
         outcome.records = CountUploadRecords(uploadText);
     }
     outcome.portName = settings.PortName;
+    outcome.line = std::move(line);
     return outcome;
 }
 

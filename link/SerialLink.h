@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LinkOutcome.h"
 #include "SerialPort.h"
@@ -56,6 +57,23 @@ const char* FlowName(LinkFlow flow);        // "none", "XON/XOFF", "RTS/CTS"
 // The line in short, as terminal programs write it: "8N1", "7E2", "8-1" (parity
 // as the port has it), then " XON/XOFF" or " RTS/CTS" when chosen.
 std::string LineSettingsText(const LinkSettings& settings);
+// The same, and for parity as the port has it the port's own once a link has
+// read it back: "8-1 (even, as the port had it)".
+std::string LineSettingsText(const LinkSettings& settings, const LineCheck& check);
+// The texts of LineSettingsText for a place that may be too narrow, longest
+// first: "8-1 (even, as the port had it)", "8-1 (even)", "8-1". Just the one
+// when the choice names its parity or the port's is not known.
+std::vector<std::string> LineSettingsTexts(const LinkSettings& settings, const LineCheck& check);
+// The line in words: "7 data bits, even parity, 2 stop bits, XON/XOFF flow
+// control"; "parity as the port has it", "no parity", "no flow control"; for
+// parity as the port has it, the port's own once known: "parity as the port
+// has it (even)".
+std::string LineSettingsWords(const LinkSettings& settings, const LineCheck& check = LineCheck());
+
+// What the port made of the line chosen: `got` is what it reported once the
+// link had set the line. The port's baud rate is not looked at. For parity as
+// the port has it, its parity is named rather than compared.
+LineCheck CheckLine(const LinkSettings& chosen, const SerialLineSettings& got);
 
 // The items of the baud rate group, by index, for the window and quorvane-cli
 // alike: their captions, the rates --baud takes, and the one chosen at the start.
@@ -95,19 +113,23 @@ std::uint32_t LinkTimeOutSeconds(const std::string& timeOutText);
 // own; raw mode) and its time-outs: a read interval of `timeOutSeconds`, no
 // total read time-out, a write time-out as long. Every setting is written, so
 // that nothing another program left on the port changes the link. A port that
-// refuses them is used as it is.
-void SetUpLinkPort(SerialPort& port, const LinkSettings& line, std::uint32_t timeOutSeconds);
+// refuses them is used as it is; the settings are read back from the port and
+// the result says what it did not take (CheckLine), or knows nothing when
+// the port cannot tell (a file).
+LineCheck SetUpLinkPort(SerialPort& port, const LinkSettings& line, std::uint32_t timeOutSeconds);
 // The same with the default line: 8 data bits, parity as the port has it,
 // 1 stop bit, no flow control.
-void SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds);
+LineCheck SetUpLinkPort(SerialPort& port, std::uint16_t baudRate, std::uint32_t timeOutSeconds);
 
 // The port set-up: checks the time-out text first (throws InvalidTimeOut, the
 // port then is never opened), opens `settings.PortName` for exclusive use and
 // sets it up with SetUpLinkPort. Returns nullptr when the port is not
-// available; `failure`, if given, then says why. The caller owns and closes it.
+// available; `failure`, if given, then says why. `line`, if given, gets what
+// SetUpLinkPort found. The caller owns and closes it.
 std::unique_ptr<SerialPort> OpenLinkPort(const LinkSettings& settings,
                                          const std::string& timeOutText,
-                                         SerialOpenFailure* failure = nullptr);
+                                         SerialOpenFailure* failure = nullptr,
+                                         LineCheck* line = nullptr);
 // The same with the default line.
 std::unique_ptr<SerialPort> OpenLinkPort(const std::string& portName, std::uint16_t baudRate,
                                          const std::string& timeOutText,
@@ -153,7 +175,8 @@ LinkOutcome SendToPort(SerialPort& port, std::string_view header, std::string_vi
 
 // The "Start" command's work: OpenLinkPort with the settings and the time-out
 // text (throws InvalidTimeOut before anything is opened), ReceiveFromPort,
-// and the port closed on every path, an exception of `onChunk` included.
+// and the port closed on every path, an exception of `onChunk` included. The
+// outcome holds what the port made of the line (LineCheck).
 LinkOutcome ReceiveDump(const LinkSettings& settings, const std::string& timeOutText,
                         const ChunkSink& onChunk, const std::atomic<bool>* cancel = nullptr);
 

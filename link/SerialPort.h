@@ -86,6 +86,10 @@ class SerialPort {
     virtual bool IsSerialDevice() const = 0;
 
     // Return false when the port does not take them (the link goes on anyway).
+    // GetLineSettings reads what the port holds now: after SetLineSettings,
+    // what it took, which may be less than was written and still succeed (a
+    // pseudo-terminal drops parity and 7 data bits), or nothing of it (Windows
+    // refuses a whole record for one field it cannot do).
     virtual bool GetLineSettings(SerialLineSettings& settings) = 0;
     // Every field is written as given: parity, stop bits and flow control too.
     // Also puts a POSIX tty in raw mode (no echo, no canonical input, no CR/NL

@@ -125,9 +125,14 @@ TEST_F(LinkPanelTest, LineChosenInTheDialogIsKeptAndUsed) {
     instrument.Join();
     EXPECT_TRUE(seen.c_cflag & CSTOPB);
     EXPECT_TRUE(seen.c_iflag & IXON);
-    ASSERT_EQ(boxes.messages.size(), 1u);
-    EXPECT_EQ(boxes.messages[0], "Port Available");
+    // A pseudo-terminal takes neither 7 data bits nor parity.
+    EXPECT_TRUE(boxes.messages.empty());
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_EQ(boxes.warnings[0],
+              "Port Available\n\nThe port did not take 7 data bits, even parity: the line may "
+              "be read wrong.");
     EXPECT_TRUE(Bytes(link->Memo1) == dump);
+    EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 7E2 XON/XOFF"));
 
     // Cancel leaves the choice as it was.
     QTimer::singleShot(0, [&] {
@@ -138,6 +143,61 @@ TEST_F(LinkPanelTest, LineChosenInTheDialogIsKeptAndUsed) {
     });
     link->lineButton->click();
     EXPECT_EQ(LineSettingsText(link->CurrentLinkSettings()), "7E2 XON/XOFF");
+}
+
+// The line read back after a receive on a pseudo-terminal: RTS/CTS 7E2 is
+// said not to be taken in part, once; parity left to the port is named on
+// the line button until the choice changes.
+TEST_F(LinkPanelTest, LineThePortDidNotTakeIsSaidAndThePortsParityShown) {
+    struct Restore {
+        ~Restore() { SaveLineChoice(LinkSettings()); }
+    } restore;
+    InstrumentSim sim;
+    sim.NoSoftwareFlow();
+    link->ComboBox1->setEditText(QString::fromStdString(sim.PortPath()));
+    link->ETimeOut->setText("1");
+    const std::string dump = DefaultUploadLines();
+    auto receive = [&] {
+        sim.ResetPortSettings();
+        StoppingThread instrument([&](const std::atomic<bool>* stop) {
+            if (!sim.WaitForSetUp(stop)) return;
+            sim.Play(dump, 0, {}, stop);
+        });
+        link->Button1Click();
+        instrument.Join();
+    };
+
+    LinkSettings line;
+    line.DataBits = 7;
+    line.Parity = LinkParity::Even;
+    line.StopBits = 2;
+    line.Flow = LinkFlow::RtsCts;
+    link->SetLineChoice(line);
+    receive();
+    EXPECT_TRUE(boxes.messages.empty());
+    ASSERT_EQ(boxes.warnings.size(), 1u);
+    EXPECT_EQ(boxes.warnings[0],
+              "Port Available\n\nThe port did not take 7 data bits, even parity: the line may "
+              "be read wrong.");
+    EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 7E2 RTS/CTS"));
+
+    link->SetLineChoice(LinkSettings());
+    boxes.warnings.clear();
+    receive();
+    ASSERT_EQ(boxes.messages.size(), 1u);
+    EXPECT_EQ(boxes.messages[0], "Port Available");
+    EXPECT_TRUE(boxes.warnings.empty());
+    // "(none, as the port had it)" is wider than the button's place.
+    EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 8-1 (none)"));
+    EXPECT_LE(link->lineButton->sizeHint().width(), link->lineButton->width()) << "caption cut";
+    EXPECT_EQ(link->lineButton->toolTip(),
+              "8 data bits, parity as the port has it (none), 1 stop bit, no flow control");
+
+    // Another choice: what the port had is not known for it.
+    link->SetLineChoice(LinkSettings());
+    EXPECT_EQ(link->lineButton->text(), QStringLiteral("Line 8-1"));
+    EXPECT_EQ(link->lineButton->toolTip(),
+              "8 data bits, parity as the port has it, 1 stop bit, no flow control");
 }
 
 }  // namespace

@@ -103,11 +103,14 @@ TEST_F(CliLink, ReceiveAppendsTheDumpAndSaysPortAvailable) {
 
 // The line options: an instrument's dump at its own line settings arrives
 // byte for byte, and the port keeps what a pseudo-terminal can show of them.
+// A pseudo-terminal takes stop bits and flow control but never 7 data bits or
+// parity: the tool says so after "Port Available", on standard error.
 struct CliLineRow {
     const char* name;
     const char* simLine;
     std::vector<std::string> options;
-    bool twoStopBits, xonXoff;
+    bool twoStopBits, xonXoff, rtsCts;
+    const char* notTaken;
 };
 void PrintTo(const CliLineRow& row, std::ostream* out) { *out << row.name; }
 
@@ -128,24 +131,57 @@ TEST_P(CliLineTest, ReceiveWithTheInstrumentsLineIsByteExact) {
     sim.Play(dump);
     EXPECT_EQ(Wait(pid), 0) << m_err;
     EXPECT_EQ(m_out, "Port Available\n");
-    EXPECT_EQ(m_err, "");
+    EXPECT_EQ(m_err, *row.notTaken ? "The port did not take " + std::string(row.notTaken) +
+                                         ": the line may be read wrong.\n"
+                                   : std::string());
     EXPECT_TRUE(Get("dump.txt") == dump);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_FALSE(t.c_cflag & PARENB);
     EXPECT_EQ((t.c_cflag & CSTOPB) != 0, row.twoStopBits);
     EXPECT_EQ((t.c_iflag & IXON) != 0, row.xonXoff);
     EXPECT_EQ((t.c_iflag & IXOFF) != 0, row.xonXoff);
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, row.rtsCts);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, CliLineTest,
     ::testing::Values(
-        CliLineRow{"SevenEvenOne", "7E1", {"--data-bits", "7", "--parity", "even"}, false, false},
+        CliLineRow{"SevenEvenOne",
+                   "7E1",
+                   {"--data-bits", "7", "--parity", "even"},
+                   false,
+                   false,
+                   false,
+                   "7 data bits, even parity"},
         CliLineRow{"SevenEvenTwo",
                    "7E2",
                    {"--data-bits", "7", "--parity", "even", "--stop-bits", "2"},
                    true,
-                   false},
-        CliLineRow{
-            "EightNoneOneXonXoff", "8N1", {"--parity", "none", "--flow", "xonxoff"}, false, true}),
+                   false,
+                   false,
+                   "7 data bits, even parity"},
+        CliLineRow{"SevenEvenTwoRtsCts",
+                   "7E2",
+                   {"--data-bits", "7", "--parity", "even", "--stop-bits", "2", "--flow", "rtscts"},
+                   true,
+                   false,
+                   true,
+                   "7 data bits, even parity"},
+        CliLineRow{"EightOddOne", "8O1", {"--parity", "odd"}, false, false, false, "odd parity"},
+        CliLineRow{"EightNoneOneXonXoff",
+                   "8N1",
+                   {"--parity", "none", "--flow", "xonxoff"},
+                   false,
+                   true,
+                   false,
+                   ""},
+        CliLineRow{"EightNoneTwoRtsCts",
+                   "8N2",
+                   {"--parity", "none", "--stop-bits", "2", "--flow", "rtscts"},
+                   true,
+                   false,
+                   true,
+                   ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CliRun, BadLineOptionsAreUsageErrors) {
@@ -290,6 +326,20 @@ TEST_F(CliLink, SendPutsTheFrameOnTheLine) {
     EXPECT_TRUE(line == BuildUploadFrame(DefaultUploadHeader(), DefaultUploadLines(),
                                          DefaultUploadTrailer()));
     EXPECT_EQ(cfgetospeed(&static_cast<const termios&>(sim.PortSettings())), B19200);
+}
+
+// The upload goes on a line the port did not wholly take, and says so once.
+TEST_F(CliLink, SendOnALineThePortDidNotTakeSaysSo) {
+    LineRecorder recorder(sim.LineFd());
+    Put("upload.txt", DefaultUploadLines());
+    EXPECT_EQ(Run({"send", "--port", sim.PortPath(), "--data-bits", "7", "--parity", "even",
+                   "--stop-bits", "2", "--flow", "rtscts", P("upload.txt")}),
+              0)
+        << m_err;
+    EXPECT_EQ(m_out, "Sent 1349 bytes, 13 records\n");
+    EXPECT_EQ(m_err,
+              "The port did not take 7 data bits, even parity: the line may be read wrong.\n");
+    EXPECT_EQ(recorder.WaitForBytes(1349).size(), 1349u);
 }
 
 TEST_F(CliLink, SendAndFrameTakeHeaderAndTrailerFiles) {

@@ -122,11 +122,71 @@ std::vector<ReportRow> ReportRows() {
                         "cable and the baud rate."});
     }
     {
+        LinkOutcome o = Outcome(D::Receive, E::Completed);
+        o.line = {true, "7 data bits, even parity", "", "8N2 RTS/CTS"};
+        rows.push_back({"ReceiveOnALineThePortDidNotTake", o, LinkSeverity::Warning,
+                        "Port Available\n\nThe port did not take 7 data bits, even parity: the "
+                        "line may be read wrong."});
+    }
+    {
+        // What the port did not take may explain the errors: it comes first.
+        LinkOutcome o = Outcome(D::Receive, E::Cancelled);
+        o.bytes = 40;
+        o.line = {true, "2 stop bits", "", "8N1"};
+        o.lineErrors.Framing = 37;
+        rows.push_back({"ReceiveCancelledOnALineThePortDidNotTake", o, LinkSeverity::Warning,
+                        "Port Available\n\nThe receive was cancelled after 40 bytes.\n\nThe "
+                        "port did not take 2 stop bits: the line may be read wrong.\n\n37 bytes "
+                        "arrived with framing errors: check the baud rate, data bits and "
+                        "parity."});
+    }
+    {
+        LinkOutcome o = Outcome(D::Receive, E::Completed);
+        o.line = {true, "", "even", "8E1"};
+        rows.push_back({"ReceiveAtThePortsOwnParity", o, LinkSeverity::Information,
+                        "Port Available\n\nThe line ran 8E1: even parity, as the port had it."});
+    }
+    {
+        // No parity is what the choice is for: nothing to say.
+        LinkOutcome o = Outcome(D::Receive, E::Completed);
+        o.line = {true, "", "none", "8N1"};
+        rows.push_back(
+            {"ReceiveAtThePortsOwnNoParity", o, LinkSeverity::Information, "Port Available"});
+    }
+    {
+        LinkOutcome o = Outcome(D::Receive, E::Completed);
+        o.line = {true, "7 data bits", "mark", "8M1"};
+        rows.push_back({"ReceiveAtThePortsOwnParityWithoutItsDataBits", o, LinkSeverity::Warning,
+                        "Port Available\n\nThe port did not take 7 data bits: the line may be "
+                        "read wrong.\nThe line ran 8M1: mark parity, as the port had it."});
+    }
+    {
         LinkOutcome o = Outcome(D::Send, E::Completed);
         o.bytes = o.frameSize = 574;
         o.records = 4;
         rows.push_back(
             {"SendCompleted", o, LinkSeverity::Information, "Sent 574 bytes, 4 records"});
+    }
+    {
+        LinkOutcome o = Outcome(D::Send, E::Completed);
+        o.bytes = o.frameSize = 574;
+        o.records = 4;
+        o.line = {true, "XON/XOFF flow control", "", "8N1"};
+        rows.push_back({"SendOnALineThePortDidNotTake", o, LinkSeverity::Warning,
+                        "Sent 574 bytes, 4 records\n\nThe port did not take XON/XOFF flow "
+                        "control: the line may be read wrong."});
+    }
+    {
+        // Broken off is an error still.
+        LinkOutcome o = Outcome(D::Send, E::Broke);
+        o.bytes = 100;
+        o.frameSize = 1349;
+        o.reason = "the device has gone";
+        o.line = {true, "even parity", "", "8N1"};
+        rows.push_back({"SendBrokeOnALineThePortDidNotTake", o, LinkSeverity::Error,
+                        "The transmission to \"/dev/pts/7\" broke off after 100 of 1349 bytes: "
+                        "the device has gone.\n\nThe port did not take even parity: the line "
+                        "may be read wrong."});
     }
     {
         LinkOutcome o = Outcome(D::Send, E::Completed);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -102,16 +103,26 @@ class ScriptedPort : public SerialPort {
     // The settings the port reports before the logic changes them.
     SerialLineSettings portLine{};
     SerialTimeouts timeouts{};
+    // What the port takes of the line written. A driver that cannot do a
+    // setting leaves it out and says nothing (`keepsOnly` changes what it
+    // holds; a pseudo-terminal drops parity and 7 data bits), or refuses the
+    // whole record for it and keeps what it had (`refusesLine`, as
+    // SetCommState does). `tellsLine` false: the line cannot be read.
+    std::function<void(SerialLineSettings&)> keepsOnly;
+    bool refusesLine = false;
+    bool tellsLine = true;
 
     bool IsSerialDevice() const override { return true; }
     bool GetLineSettings(SerialLineSettings& settings) override {
-        settings = lineWasSet ? lineSet : portLine;
+        if (!tellsLine) return false;
+        settings = lineWasSet && !refusesLine ? lineSet : portLine;
+        if (lineWasSet && keepsOnly) keepsOnly(settings);
         return true;
     }
     bool SetLineSettings(const SerialLineSettings& settings) override {
         lineSet = settings;
         lineWasSet = true;
-        return true;
+        return !refusesLine;
     }
     bool GetTimeouts(SerialTimeouts& t) override {
         t = timeouts;

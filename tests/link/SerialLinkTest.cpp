@@ -325,6 +325,7 @@ struct LineRow {
     LinkSettings program;    // the port's settings; PortName set by the test
     const char* expect;      // the program's line as the simulator models it
     bool mismatch;
+    const char* notTaken;  // what a pseudo-terminal does not take of the program's line
 };
 void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
 
@@ -353,13 +354,15 @@ TEST_P(SerialLineTest, DumpArrivesExactOrTheMismatchIsNamed) {
     auto receive = std::async(std::launch::async, [&] {
         Received r;
         SerialOpenFailure why;
-        auto opened = OpenLinkPort(settings, "1", &why);
+        LineCheck line;
+        auto opened = OpenLinkPort(settings, "1", &why, &line);
         if (!opened) {
             r.result.end = LinkEnd::NotAvailable;
             return r;
         }
         CountingPort counted(*opened, sim);
         r.result = ReceiveFromPort(counted, [&](std::string_view c) { r.bytes.append(c); });
+        r.result.line = line;
         opened->Close();
         return r;
     });
@@ -374,33 +377,73 @@ TEST_P(SerialLineTest, DumpArrivesExactOrTheMismatchIsNamed) {
     const Received r = receive.get();
     ASSERT_EQ(r.result.end, LinkEnd::Completed);
     const std::string text = LinkReportOf(r.result).Text();
+    std::string expected = "Port Available";
+    if (*row.notTaken)
+        expected += "\n\nThe port did not take " + std::string(row.notTaken) +
+                    ": the line may be read wrong.";
     if (!row.mismatch) {
         EXPECT_TRUE(r.bytes == dump);
-        EXPECT_EQ(text, "Port Available");
     } else {
         // The bytes as the port took them, garbled or not, every one kept.
         EXPECT_TRUE(r.bytes ==
                     ReceivedAs(dump, ParseSimLine(row.instrument), ParseSimLine(row.expect)));
-        EXPECT_EQ(text, "Port Available\n\n" + std::to_string(dump.size()) +
-                            " bytes arrived with framing errors: check the baud rate, data bits "
-                            "and parity.");
+        expected += "\n\n" + std::to_string(dump.size()) +
+                    " bytes arrived with framing errors: check the baud rate, data bits and "
+                    "parity.";
     }
+    EXPECT_EQ(text, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SerialLineTest,
     ::testing::Values(
-        LineRow{"SevenEvenOne", "7E1", Line(7, LinkParity::Even, 1), "7E1", false},
-        LineRow{"SevenEvenTwo", "7E2", Line(7, LinkParity::Even, 2), "7E2", false},
+        LineRow{"SevenEvenOne", "7E1", Line(7, LinkParity::Even, 1), "7E1", false,
+                "7 data bits, even parity"},
+        LineRow{"SevenEvenTwo", "7E2", Line(7, LinkParity::Even, 2), "7E2", false,
+                "7 data bits, even parity"},
         LineRow{"EightNoneOneXonXoff", "8N1", Line(8, LinkParity::None, 1, LinkFlow::XonXoff),
-                "8N1", false},
+                "8N1", false, ""},
         LineRow{"EightOddOneRtsCts", "8O1", Line(8, LinkParity::Odd, 1, LinkFlow::RtsCts), "8O1",
-                false},
-        LineRow{"SevenEvenIntoEightNone", "7E1", Line(8, LinkParity::None, 1), "8N1", true},
-        LineRow{"EightNoneIntoEightNoneTwoStop", "8N1", Line(8, LinkParity::None, 2), "8N2", true},
-        LineRow{"EightNoneIntoSevenEven", "8N1", Line(7, LinkParity::Even, 1), "7E1", true},
-        LineRow{"SevenOddIntoSevenEven", "7O1", Line(7, LinkParity::Even, 1), "7E1", true}),
+                false, "odd parity"},
+        LineRow{"SevenEvenIntoEightNone", "7E1", Line(8, LinkParity::None, 1), "8N1", true, ""},
+        LineRow{"EightNoneIntoEightNoneTwoStop", "8N1", Line(8, LinkParity::None, 2), "8N2", true,
+                ""},
+        LineRow{"EightNoneIntoSevenEven", "8N1", Line(7, LinkParity::Even, 1), "7E1", true,
+                "7 data bits, even parity"},
+        LineRow{"SevenOddIntoSevenEven", "7O1", Line(7, LinkParity::Even, 1), "7E1", true,
+                "7 data bits, even parity"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a pseudo-terminal takes, read back: stop bits and flow control, never
+// 7 data bits or parity (it keeps the odd flag, but without parity on).
+TEST_F(SerialLinkTest, ReadBackNamesWhatThePseudoTerminalDidNotTake) {
+    struct {
+        LinkSettings chosen;
+        const char* notTaken;
+        const char* portParity;
+        const char* line;
+    } rows[] = {
+        {Line(7, LinkParity::Even, 2, LinkFlow::RtsCts), "7 data bits, even parity", "",
+         "8N2 RTS/CTS"},
+        {Line(8, LinkParity::Odd, 1, LinkFlow::XonXoff), "odd parity", "", "8N1 XON/XOFF"},
+        {Line(8, LinkParity::None, 2), "", "", "8N2"},
+        {Line(8, LinkParity::AsPort, 1), "", "none", "8N1"},
+    };
+    for (auto& row : rows) {
+        row.chosen.PortName = sim.PortPath();
+        LineCheck check;
+        auto port = OpenLinkPort(row.chosen, "1", nullptr, &check);
+        ASSERT_NE(port, nullptr);
+        const termios t = sim.PortSettings();
+        port->Close();
+        EXPECT_TRUE(check.known);
+        EXPECT_EQ(check.notTaken, row.notTaken) << row.line;
+        EXPECT_EQ(check.portParity, row.portParity) << row.line;
+        EXPECT_EQ(check.line, row.line);
+        EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_FALSE(t.c_cflag & PARENB);
+    }
+}
 
 TEST(SimulatedLineTest, ReceiverSamplesTheSendersFrame) {
     const SimLine e71 = ParseSimLine("7E1"), n81 = ParseSimLine("8N1"), o71 = ParseSimLine("7O1");
@@ -797,6 +840,9 @@ TEST_F(SerialFileTest, FileIsReadInChunksUntilOneIsShort) {
         EXPECT_NE(r.end, LinkEnd::Broke);
         EXPECT_EQ(chunks, row.chunks) << row.size;
         EXPECT_TRUE(got == dump);
+        // A file has no line to read back: nothing is said of one.
+        EXPECT_FALSE(r.line.known);
+        EXPECT_EQ(LinkReportOf(r).Text(), "Port Available");
     }
 }
 
