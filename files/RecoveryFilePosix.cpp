@@ -10,8 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
+#include "FileSync.h"
 #include "OutputFile.h"
 #include "RecoveryFileSystem.h"
 
@@ -38,19 +39,41 @@ void WriteAll(int fd, const std::string& path, const std::string& bytes) {
 }
 
 void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    try {
+        file_sync::SyncFolder(folder);
+    } catch (const FileError&) {
+    }
+}
+
+// Makes the folders of `folder` that are missing, from the top down, each
+// synced into its parent: a folder whose name a power cut loses takes the
+// recovery file in it along.
+void MakeFolders(const std::string& folder) {
+    std::vector<std::string> missing;
+    std::string at = folder;
+    while (at.size() > 1 && at.back() == '/') at.pop_back();
+    struct stat info {};
+    while (::stat(at.c_str(), &info) != 0) {
+        if (errno != ENOENT) Fail("Cannot create folder", folder, errno);
+        missing.push_back(at);
+        const std::string parent = file_sync::FolderOf(at);
+        if (parent == at) break;
+        at = parent;
+    }
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+        if (::mkdir(made->c_str(), 0777) != 0 && errno != EEXIST)
+            Fail("Cannot create folder", folder, errno);
+        SyncFolder(file_sync::FolderOf(*made));
+    }
+    if (::stat(folder.c_str(), &info) != 0) Fail("Cannot create folder", folder, errno);
+    if (!S_ISDIR(info.st_mode)) Fail("Cannot create folder", folder, ENOTDIR);
 }
 
 }  // namespace
 
 std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
                          const std::string& header, std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) Fail("Cannot create folder", folder, ec.value());
+    MakeFolders(folder);
     path = Join(folder, name);
     // Written and held under a name no search looks at, then named: another
     // program never sees the file before it is held and whole.
@@ -60,7 +83,7 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
     try {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail("Cannot create file", path, errno);
         WriteAll(fd, path, header);
-        if (::fsync(fd) != 0 && errno != EINVAL) Fail("Cannot write file", path, errno);
+        file_sync::SyncFile(fd, path);
         if (::rename(making.c_str(), path.c_str()) != 0) Fail("Cannot create file", path, errno);
     } catch (...) {
         ::unlink(making.c_str());
@@ -90,10 +113,7 @@ void Append(std::intptr_t file, const std::string& path, const std::string& byte
     WriteAll(static_cast<int>(file), path, bytes);
 }
 
-void Sync(std::intptr_t file, const std::string& path) {
-    if (::fsync(static_cast<int>(file)) != 0 && errno != EINVAL && errno != EROFS)
-        Fail("Cannot write file", path, errno);
-}
+void Sync(std::intptr_t file, const std::string& path) { file_sync::SyncFile(file, path); }
 
 std::string ReadAll(std::intptr_t file, const std::string& path) {
     std::string bytes;

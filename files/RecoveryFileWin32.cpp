@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileHandle.h"
+#include "FileSync.h"
 #include "OutputFile.h"
 #include "RecoveryFileSystem.h"
 #include "TextWin32.h"
@@ -37,6 +38,13 @@ void WriteAll(HANDLE file, const std::string& path, const std::string& bytes) {
     }
 }
 
+void SyncFolder(const std::string& folder) {
+    try {
+        file_sync::SyncFolder(folder);
+    } catch (const FileError&) {
+    }
+}
+
 void MakeFolders(const std::string& folder) {
     const std::optional<std::wstring> name = WideFromUtf8(folder);
     if (!name)
@@ -53,6 +61,8 @@ void MakeFolders(const std::string& folder) {
             const DWORD error = GetLastError();
             if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
                 Fail("Cannot create folder", folder, error);
+        } else {
+            SyncFolder(file_sync::FolderOf(Utf8FromWide(part)));
         }
     }
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -73,13 +83,14 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
     if (file == INVALID_HANDLE_VALUE) Fail("Cannot create file", path, GetLastError());
     try {
         WriteAll(file, path, header);
-        if (!FlushFileBuffers(file)) Fail("Cannot write file", path, GetLastError());
+        file_sync::SyncFile(reinterpret_cast<std::intptr_t>(file), path);
     } catch (...) {
         FILE_DISPOSITION_INFO dispose{TRUE};
         SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
         CloseHandle(file);
         throw;
     }
+    SyncFolder(folder);
     return reinterpret_cast<std::intptr_t>(file);
 }
 
@@ -97,12 +108,7 @@ void Append(std::intptr_t file, const std::string& path, const std::string& byte
     WriteAll(AsHandle(file), path, bytes);
 }
 
-void Sync(std::intptr_t file, const std::string& path) {
-    if (!FlushFileBuffers(AsHandle(file))) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_INVALID_FUNCTION) Fail("Cannot write file", path, error);
-    }
-}
+void Sync(std::intptr_t file, const std::string& path) { file_sync::SyncFile(file, path); }
 
 std::string ReadAll(std::intptr_t file, const std::string& path) {
     std::string bytes;

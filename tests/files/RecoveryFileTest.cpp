@@ -15,6 +15,7 @@
 
 #include "OutputFile.h"
 #include "RecoveryFile.h"
+#include "SyncRecorder.h"
 #include "TestFiles.h"
 
 #ifndef _WIN32
@@ -137,6 +138,41 @@ TEST_F(RecoveryFileTest, AMissingFolderIsMadeAndAnUnwritableOneNamed) {
             << e.what();
     }
 }
+
+// ---- what reaches the disk -------------------------------------------------
+
+using Kind = file_sync::Kind;
+
+struct FoldersCase {
+    const char* name;
+    std::vector<std::string> existing;  // made before, under the temporary folder
+    // The folders synced, under the temporary folder ("" for itself).
+    std::vector<std::string> synced;
+};
+void PrintTo(const FoldersCase& row, std::ostream* out) { *out << row.name; }
+
+class FoldersMade : public RecoveryFileTest, public ::testing::WithParamInterface<FoldersCase> {};
+
+// A folder made is in its parent only once the parent is synced; until then
+// a power cut takes it, and the recovery file in it, away.
+TEST_P(FoldersMade, EachIsSyncedIntoItsParentAndTheFileIntoItsFolder) {
+    for (const std::string& folder : GetParam().existing) fs::create_directories(Path(folder));
+    SyncRecorder disk;
+    RecoveryFile::Create(Path("data/Quorvane/recovery"), kStarted)->Append("x");
+    std::vector<std::string> expected;
+    for (const std::string& folder : GetParam().synced)
+        expected.push_back(folder.empty() ? Folder() : Path(folder));
+    EXPECT_EQ(disk.Synced(Kind::Folder), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, FoldersMade,
+    ::testing::Values(
+        FoldersCase{"three_made", {}, {"", "data", "data/Quorvane", "data/Quorvane/recovery"}},
+        FoldersCase{
+            "the_last_made", {"data/Quorvane"}, {"data/Quorvane", "data/Quorvane/recovery"}},
+        FoldersCase{"none_made", {"data/Quorvane/recovery"}, {"data/Quorvane/recovery"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RecoveryFileTest, AppendsFromTheReceiveWhileTheSyncingThreadRuns) {
     auto file = RecoveryFile::Create(Folder(), kStarted);
