@@ -38,13 +38,6 @@ void WriteAll(int fd, const std::string& path, const std::string& bytes) {
     }
 }
 
-void SyncFolder(const std::string& folder) {
-    try {
-        file_sync::SyncFolder(folder);
-    } catch (const FileError&) {
-    }
-}
-
 // Makes the folders of `folder` that are missing, from the top down, each
 // synced into its parent: a folder whose name a power cut loses takes the
 // recovery file in it along.
@@ -63,7 +56,7 @@ void MakeFolders(const std::string& folder) {
     for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
         if (::mkdir(made->c_str(), 0777) != 0 && errno != EEXIST)
             Fail("Cannot create folder", folder, errno);
-        SyncFolder(file_sync::FolderOf(*made));
+        file_sync::SyncFolder(file_sync::FolderOf(*made));
     }
     if (::stat(folder.c_str(), &info) != 0) Fail("Cannot create folder", folder, errno);
     if (!S_ISDIR(info.st_mode)) Fail("Cannot create folder", folder, ENOTDIR);
@@ -90,7 +83,13 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
         ::close(fd);
         throw;
     }
-    SyncFolder(folder);
+    try {
+        file_sync::SyncFolder(folder);
+    } catch (...) {
+        ::unlink(path.c_str());
+        ::close(fd);
+        throw;
+    }
     return fd;
 }
 

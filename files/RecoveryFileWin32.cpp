@@ -38,13 +38,6 @@ void WriteAll(HANDLE file, const std::string& path, const std::string& bytes) {
     }
 }
 
-void SyncFolder(const std::string& folder) {
-    try {
-        file_sync::SyncFolder(folder);
-    } catch (const FileError&) {
-    }
-}
-
 void MakeFolders(const std::string& folder) {
     const std::optional<std::wstring> name = WideFromUtf8(folder);
     if (!name)
@@ -62,7 +55,7 @@ void MakeFolders(const std::string& folder) {
             if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
                 Fail("Cannot create folder", folder, error);
         } else {
-            SyncFolder(file_sync::FolderOf(Utf8FromWide(part)));
+            file_sync::SyncFolder(file_sync::FolderOf(Utf8FromWide(part)));
         }
     }
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -90,7 +83,14 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
         CloseHandle(file);
         throw;
     }
-    SyncFolder(folder);
+    try {
+        file_sync::SyncFolder(folder);
+    } catch (...) {
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+        CloseHandle(file);
+        throw;
+    }
     return reinterpret_cast<std::intptr_t>(file);
 }
 

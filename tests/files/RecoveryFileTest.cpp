@@ -174,6 +174,63 @@ INSTANTIATE_TEST_SUITE_P(
         FoldersCase{"none_made", {"data/Quorvane/recovery"}, {"data/Quorvane/recovery"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct RefusedSyncCase {
+    const char* name;
+    Kind kind;
+    std::string refused;        // the end of the name whose sync fails
+    std::string words;          // the failure's words, up to the name
+    std::string named;          // the start of the name, under the temporary folder
+    std::string fileName = "";  // the start of a file's name in that folder
+};
+void PrintTo(const RefusedSyncCase& row, std::ostream* out) { *out << row.name; }
+
+class RefusedSync : public RecoveryFileTest,
+                    public ::testing::WithParamInterface<RefusedSyncCase> {};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A sync the disk refuses is reported like a write that fails, and the
+// receive goes on without a recovery file rather than with one a power cut
+// may take.
+TEST_P(RefusedSync, IsReportedAndLeavesNoRecoveryFile) {
+    const RefusedSyncCase& row = GetParam();
+    const std::string folder = Path("data/recovery");
+    {
+        SyncRecorder disk;
+        disk.Refuse(row.kind, row.kind == Kind::Folder ? Path(row.refused) : row.refused,
+                    "Input/output error");
+        std::string what = "no FileError";
+        try {
+            RecoveryFile::Create(folder, kStarted);
+        } catch (const FileError& e) {
+            what = e.what();
+        }
+        std::string start = row.words + " \"" + Path(row.named);
+        if (!row.fileName.empty())
+            start += static_cast<char>(fs::path::preferred_separator) + row.fileName;
+        EXPECT_EQ(what.substr(0, start.size()), start);
+        EXPECT_TRUE(EndsWith(what, "\": Input/output error")) << what;
+        if (fs::exists(folder)) {
+            EXPECT_TRUE(FolderEntries(folder).empty());
+        }
+    }
+    RecoveryFile::Create(folder, kStarted)->Append("x");
+    EXPECT_EQ(TakePendingReceives(folder).size(), 1u) << "the next receive is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, RefusedSync,
+    ::testing::Values(RefusedSyncCase{"the_recovery_folder", Kind::Folder, "data/recovery",
+                                      "Cannot sync folder", "data/recovery\""},
+                      RefusedSyncCase{"a_folder_above_it", Kind::Folder, "data",
+                                      "Cannot sync folder", "data\""},
+                      RefusedSyncCase{"the_file", Kind::File, ".rcv", "Cannot write file",
+                                      "data/recovery", "receive-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RecoveryFileTest, AppendsFromTheReceiveWhileTheSyncingThreadRuns) {
     auto file = RecoveryFile::Create(Folder(), kStarted);
     file->SyncEvery(std::chrono::milliseconds(1));
