@@ -29,6 +29,7 @@
 #include "AppTestSupport.h"
 #include "InstrumentSim.h"
 #include "RecoveryFile.h"
+#include "SyncRecorder.h"
 #include "UFTotalLink.h"
 #include "UFmain.h"
 
@@ -215,6 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TFTotalLink* link, ScriptedDialogs& dialogs, const TempDir& dir) {
                       SaveAs(link, dialogs, dir / "no folder/raw.txt", &TFTotalLink::Button2Click);
                   },
+                  true, true, 1},
+        // The raw file is in place, its name not known to be on the disk.
+        SavedCase{"a_raw_save_whose_folder_the_disk_did_not_sync",
+                  [](TFTotalLink* link, ScriptedDialogs& dialogs, const TempDir& dir) {
+                      SyncRecorder disk;
+                      disk.Refuse(file_sync::Kind::Folder, dir.path().string(),
+                                  "Input/output error");
+                      SaveAs(link, dialogs, dir / "raw.txt", &TFTotalLink::Button2Click);
+                  },
                   true, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -283,6 +293,24 @@ TEST_F(RecoveryTest, ADiskFullMidwayKeepsWhatWasWrittenAndTheReceiveWhole) {
     EXPECT_FALSE(restored.empty());
     EXPECT_LT(restored.size(), 4000u);
     EXPECT_TRUE(dump.compare(0, restored.size(), restored) == 0) << "not the dump's beginning";
+}
+
+// The saved file's name is on the disk before the receive's recovery file,
+// the only other copy of the bytes, goes.
+TEST_F(RecoveryTest, ARawSaveSyncsItsFolderBeforeTheRecoveryFileGoes) {
+    TempDir dir;
+    Receive(Dump(1500));
+    ASSERT_EQ(Kept(), 1u);
+    SyncRecorder disk;
+    std::vector<std::size_t> keptAtTheFolderSync;
+    disk.OnSync([&](file_sync::Kind kind, const std::string& name) {
+        if (kind == file_sync::Kind::Folder && name == dir.path().string())
+            keptAtTheFolderSync.push_back(Kept());
+    });
+    SaveAs(link, dialogs, dir / "raw.txt", &TFTotalLink::Button2Click);
+    EXPECT_EQ(keptAtTheFolderSync, std::vector<std::size_t>{1u});
+    EXPECT_EQ(Kept(), 0u);
+    EXPECT_TRUE(boxes.errors.empty());
 }
 
 // ---- the restore at the next start -------------------------------------------
