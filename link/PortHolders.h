@@ -15,6 +15,11 @@ std::string TakeUucpLock(const std::string& devicePath, std::string& lockPath);
 // The living process other than this one whose UUCP lock file names the
 // device, as "minicom (pid 4121)"; "" when there is none.
 std::string UucpLockHolder(const std::string& devicePath);
+// TakeUucpLock on the lock file `lockPath` itself: `taken` says whether this
+// call took it (to be released by the caller); the holder as there.
+std::string TakeLockFile(const std::string& lockPath, bool& taken);
+// UucpLockHolder on the lock file `lockPath` itself.
+std::string LockFileHolder(const std::string& lockPath);
 // Removes a lock TakeUucpLock took; nothing when `lockPath` is empty.
 void ReleaseUucpLock(const std::string& lockPath);
 

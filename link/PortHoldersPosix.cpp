@@ -5,6 +5,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -87,15 +88,28 @@ long LockPid(const std::string& path) {
     return -1;
 }
 
+// Writes this process's pid into a file of its own beside `path`, then gives
+// that file the lock's name: the lock never shows without its pid, and a
+// taker that finds it empty would call it stale. False, with errno, when the
+// lock cannot be written or exists (EEXIST).
 bool WriteLock(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const std::string own =
+        folder + "LTMP." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    // Left by an ended program that had this pid.
+    ::unlink(own.c_str());
+    const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     char text[32];
     const int length = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
     const bool written = ::write(fd, text, static_cast<std::size_t>(length)) == length;
-    ::close(fd);
-    if (!written) ::unlink(path.c_str());
-    return written;
+    const bool closed = ::close(fd) == 0;
+    const bool linked = written && closed && ::link(own.c_str(), path.c_str()) == 0;
+    const int error = written && closed ? errno : EIO;
+    ::unlink(own.c_str());
+    errno = error;
+    return linked;
 }
 
 // A pseudo-terminal's index, from its device number; -1 for other devices.
@@ -119,31 +133,43 @@ bool HoldsMaster(const std::string& fdFolder, const std::string& fdName, long in
 
 }  // namespace
 
+std::string TakeLockFile(const std::string& lockPath, bool& taken) {
+    taken = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (WriteLock(lockPath)) {
+            taken = true;
+            return {};
+        }
+        if (errno != EEXIST) return {};  // no right to lock: used without a lock
+        const long pid = LockPid(lockPath);
+        if (pid == ::getpid()) return {};  // ours already, from another open
+        if (pid > 0 && Alive(pid)) return Holder(pid);
+        // Left by a program that has ended, or unreadable: taken over.
+        ::unlink(lockPath.c_str());
+    }
+    return {};
+}
+
+std::string LockFileHolder(const std::string& lockPath) {
+    const long pid = LockPid(lockPath);
+    return pid > 0 && pid != ::getpid() && Alive(pid) ? Holder(pid) : std::string();
+}
+
 std::string TakeUucpLock(const std::string& devicePath, std::string& lockPath) {
     lockPath.clear();
     const std::string folder = LockFolder();
     if (folder.empty()) return {};
     const std::string path = folder + "/" + LockName(devicePath);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (WriteLock(path)) {
-            lockPath = path;
-            return {};
-        }
-        if (errno != EEXIST) return {};  // no right to lock: used without a lock
-        const long pid = LockPid(path);
-        if (pid == ::getpid()) return {};  // ours already, from another open
-        if (pid > 0 && Alive(pid)) return Holder(pid);
-        // Left by a program that has ended, or unreadable: taken over.
-        ::unlink(path.c_str());
-    }
-    return {};
+    bool taken = false;
+    std::string holder = TakeLockFile(path, taken);
+    if (taken) lockPath = path;
+    return holder;
 }
 
 std::string UucpLockHolder(const std::string& devicePath) {
     const std::string folder = LockFolder();
     if (folder.empty()) return {};
-    const long pid = LockPid(folder + "/" + LockName(devicePath));
-    return pid > 0 && pid != ::getpid() && Alive(pid) ? Holder(pid) : std::string();
+    return LockFileHolder(folder + "/" + LockName(devicePath));
 }
 
 void ReleaseUucpLock(const std::string& lockPath) {
