@@ -10,7 +10,8 @@
 // taken (no lock folder, no right to write there: `lockPath` stays empty and
 // the port is used without one). Returns the holder, "minicom (pid 4121)",
 // when a living process holds the lock. The lock of a process that has ended
-// is removed and taken.
+// is removed and taken, and so is one whose pid now belongs to a process
+// that started after the lock was written.
 std::string TakeUucpLock(const std::string& devicePath, std::string& lockPath);
 // The living process other than this one whose UUCP lock file names the
 // device, as "minicom (pid 4121)"; "" when there is none.

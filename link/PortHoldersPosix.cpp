@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "PortHolders.h"
 
@@ -45,6 +46,53 @@ std::string Holder(long pid) {
 
 bool Alive(long pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// When `pid` started, in seconds since 1970: its start in clock ticks after
+// the boot (the 22nd field of /proc/<pid>/stat) and the boot's own time.
+// Negative when the system does not say.
+double StartedAt(long pid) {
+#ifndef CLOCK_BOOTTIME
+    (void)pid;
+    return -1;
+#else
+    const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    // The name, in brackets, may hold blanks and brackets: count from the last.
+    std::size_t at = stat.rfind(')');
+    if (at == std::string::npos) return -1;
+    ++at;
+    for (int field = 3; field < 22; ++field) {
+        while (at < stat.size() && stat[at] == ' ') ++at;
+        while (at < stat.size() && stat[at] != ' ') ++at;
+    }
+    while (at < stat.size() && stat[at] == ' ') ++at;
+    if (at >= stat.size() || stat[at] < '0' || stat[at] > '9') return -1;
+    double ticks = 0;
+    for (; at < stat.size() && stat[at] >= '0' && stat[at] <= '9'; ++at)
+        ticks = ticks * 10 + (stat[at] - '0');
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec now{}, sinceBoot{};
+    if (perSecond <= 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return -1;
+    const double boot = static_cast<double>(now.tv_sec - sinceBoot.tv_sec) +
+                        static_cast<double>(now.tv_nsec - sinceBoot.tv_nsec) * 1e-9;
+    return boot + ticks / static_cast<double>(perSecond);
+#endif
+}
+
+// Whether `pid` lives and may have written the lock file `path`: a process
+// that started after the lock was written has only been given the pid of
+// the lock's program, which has ended.
+bool MayHold(long pid, const std::string& path) {
+    if (!Alive(pid)) return false;
+    struct stat lock {};
+    const double started = StartedAt(pid);
+    if (started < 0 || ::stat(path.c_str(), &lock) != 0) return true;
+    const double written =
+        static_cast<double>(lock.st_mtim.tv_sec) + static_cast<double>(lock.st_mtim.tv_nsec) * 1e-9;
+    // A second's room for the clock ticks and the boot time worked out.
+    return started <= written + 1.0;
 }
 
 std::string LockFolder() {
@@ -142,8 +190,10 @@ std::string TakeLockFile(const std::string& lockPath, bool& taken) {
         }
         if (errno != EEXIST) return {};  // no right to lock: used without a lock
         const long pid = LockPid(lockPath);
-        if (pid == ::getpid()) return {};  // ours already, from another open
-        if (pid > 0 && Alive(pid)) return Holder(pid);
+        if (pid > 0 && MayHold(pid, lockPath)) {
+            if (pid == ::getpid()) return {};  // ours already, from another open
+            return Holder(pid);
+        }
         // Left by a program that has ended, or unreadable: taken over.
         ::unlink(lockPath.c_str());
     }
@@ -152,7 +202,7 @@ std::string TakeLockFile(const std::string& lockPath, bool& taken) {
 
 std::string LockFileHolder(const std::string& lockPath) {
     const long pid = LockPid(lockPath);
-    return pid > 0 && pid != ::getpid() && Alive(pid) ? Holder(pid) : std::string();
+    return pid > 0 && pid != ::getpid() && MayHold(pid, lockPath) ? Holder(pid) : std::string();
 }
 
 std::string TakeUucpLock(const std::string& devicePath, std::string& lockPath) {

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -162,5 +163,91 @@ TEST(LockFile, TakersAtOnceLeaveOneLockWithThePidOfTheOneThatTookIt) {
     EXPECT_EQ(badRounds, 0) << firstBad;
     EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{}) << "a file left behind";
 }
+
+// ---- a lock whose pid another program has now -----------------------------------
+
+// A program that lives until the test lets it go.
+class LivingProgram {
+  public:
+    LivingProgram() {
+        if (::pipe(m_end) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_end[1]);
+            char none = 0;
+            (void)!::read(m_end[0], &none, 1);
+            ::_exit(0);
+        }
+        ::close(m_end[0]);
+    }
+    ~LivingProgram() {
+        ::close(m_end[1]);
+        if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+    }
+    LivingProgram(const LivingProgram&) = delete;
+    LivingProgram& operator=(const LivingProgram&) = delete;
+    pid_t Pid() const { return m_pid; }
+
+  private:
+    int m_end[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+struct LockTimeCase {
+    const char* name;
+    bool ownPid;             // the lock names this program; else a program started for the test
+    long writtenSecondsAgo;  // both programs started a moment ago
+    bool taken;
+};
+void PrintTo(const LockTimeCase& row, std::ostream* out) { *out << row.name; }
+
+class LockTime : public ::testing::TestWithParam<LockTimeCase> {};
+
+std::string LockText(long pid) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+}
+
+// A process that started after its pid's lock was written did not write it:
+// the lock's program has ended, and the lock is stale.
+TEST_P(LockTime, ALockWrittenBeforeItsPidsProgramStartedIsStale) {
+    const LockTimeCase& row = GetParam();
+    TempFolder folder("quorvane-lock");
+    const std::string lock = folder / "LCK..ttyUSB0";
+    LivingProgram other;
+    ASSERT_GT(other.Pid(), 0);
+    const long pid = row.ownPid ? static_cast<long>(::getpid()) : static_cast<long>(other.Pid());
+    WriteBytes(lock, LockText(pid));
+    timespec written[2] = {};
+    ::clock_gettime(CLOCK_REALTIME, &written[0]);
+    written[0].tv_sec -= row.writtenSecondsAgo;
+    written[1] = written[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), written, 0), 0);
+
+    const std::string named = LockFileHolder(lock);
+    bool taken = false;
+    const std::string holder = TakeLockFile(lock, taken);
+    EXPECT_EQ(taken, row.taken);
+    EXPECT_EQ(named, holder) << "the holder named is not the one that refuses";
+    if (row.taken || row.ownPid) {
+        EXPECT_EQ(holder, "");
+    } else {
+        const std::string end = "(pid " + std::to_string(pid) + ")";
+        EXPECT_TRUE(holder.size() > end.size() &&
+                    holder.compare(holder.size() - end.size(), end.size(), end) == 0)
+            << holder;
+    }
+    EXPECT_EQ(ReadSmallFile(lock), LockText(row.taken ? ::getpid() : pid));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockTime,
+    ::testing::Values(LockTimeCase{"written_while_its_program_ran", false, 0, false},
+                      LockTimeCase{"written_an_hour_before_its_program_started", false, 3600, true},
+                      LockTimeCase{"this_programs_pid_written_while_it_ran", true, 0, false},
+                      LockTimeCase{"this_programs_pid_written_before_it_started", true, 3600,
+                                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
