@@ -156,16 +156,26 @@ void RecoveryFile::Append(std::string_view bytes) {
 void RecoveryFile::Sync() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // After a failed sync the system may call later ones good although
+        // what the failed one held never reached the disk.
+        if (m_syncFailure) throw FileError(*m_syncFailure);
         if (!m_unsynced || m_file == rs::kNoFile) return;
         m_unsynced = false;
     }
-    rs::Sync(m_file, m_path);
+    try {
+        rs::Sync(m_file, m_path);
+    } catch (const FileError& e) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_syncFailure) m_syncFailure = e.what();
+        throw;
+    }
 }
 
 void RecoveryFile::SyncLoop(std::chrono::milliseconds interval) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopSyncing) {
         m_wake.wait_for(lock, interval, [&] { return m_stopSyncing; });
+        // After a failure Sync and Finish report it; syncing on is of no use.
         if (!m_unsynced || m_syncFailure) continue;
         m_unsynced = false;
         // Appends go on meanwhile; the system takes a sync beside a write.
@@ -200,12 +210,6 @@ void RecoveryFile::StopSyncing() {
 void RecoveryFile::Finish() {
     StopSyncing();
     Sync();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_syncFailure) {
-        const std::string failure = *m_syncFailure;
-        m_syncFailure.reset();
-        throw FileError(failure);
-    }
 }
 
 void RecoveryFile::Remove() {

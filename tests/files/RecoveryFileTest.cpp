@@ -231,6 +231,42 @@ INSTANTIATE_TEST_SUITE_P(
                                       "data/recovery", "receive-"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct FailedSyncCase {
+    const char* name;
+    bool onTheSyncingThread;
+};
+void PrintTo(const FailedSyncCase& row, std::ostream* out) { *out << row.name; }
+
+class FailedSync : public RecoveryFileTest, public ::testing::WithParamInterface<FailedSyncCase> {};
+
+// What a failed sync held may be lost although a later sync of the file goes
+// through: every later sync says so again, never silently good.
+TEST_P(FailedSync, IsReportedAgainByEveryLaterSync) {
+    auto file = RecoveryFile::Create(Folder(), kStarted);
+    SyncRecorder disk;
+    disk.Refuse(Kind::File, file->Path(), "Input/output error", 1);
+    if (GetParam().onTheSyncingThread) file->SyncEvery(std::chrono::milliseconds(1));
+    const std::string words = "Cannot write file \"" + file->Path() + "\": Input/output error";
+    for (const char* chunk : {"first", "second"}) {
+        file->Append(chunk);
+        for (const auto& [call, sync] :
+             {std::pair{"Finish", &RecoveryFile::Finish}, std::pair{"Sync", &RecoveryFile::Sync}}) {
+            std::string what = "no FileError";
+            try {
+                ((*file).*sync)();
+            } catch (const FileError& e) {
+                what = e.what();
+            }
+            EXPECT_EQ(what, words) << call << " after " << chunk;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, FailedSync,
+                         ::testing::Values(FailedSyncCase{"called", false},
+                                           FailedSyncCase{"on_the_syncing_thread", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RecoveryFileTest, AppendsFromTheReceiveWhileTheSyncingThreadRuns) {
     auto file = RecoveryFile::Create(Folder(), kStarted);
     file->SyncEvery(std::chrono::milliseconds(1));
