@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <random>
 
 #include "OutputFile.h"
 #include "RecoveryFileSystem.h"
@@ -101,15 +101,51 @@ RecoveryFile::RecoveryFile(std::string path, std::intptr_t file, std::int64_t st
                            std::uint64_t size)
     : m_path(std::move(path)), m_file(file), m_started(started), m_size(size) {}
 
+namespace {
+
+// 16 hex digits. Programs in containers of their own may have the same pid
+// and start a receive in the same second: the name must still differ.
+std::string RandomPart() {
+    static std::mutex mutex;
+    static std::mt19937_64 random = [] {
+        std::random_device device;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::seed_seq seed{device(),
+                           device(),
+                           device(),
+                           device(),
+                           static_cast<unsigned>(now),
+                           static_cast<unsigned>(now >> 32),
+                           static_cast<unsigned>(rs::ProcessId())};
+        return std::mt19937_64(seed);
+    }();
+    std::uint64_t value = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        value = random();
+    }
+    std::string digits(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4)
+        digits[static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 15];
+    return digits;
+}
+
+}  // namespace
+
 std::unique_ptr<RecoveryFile> RecoveryFile::Create(const std::string& folder,
                                                    std::int64_t started) {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = std::string(recovery_format::kPrefix) + std::to_string(started) + "-" +
-                             std::to_string(rs::ProcessId()) + "-" + std::to_string(counter++) +
-                             std::string(recovery_format::kSuffix);
-    std::string path;
-    const std::intptr_t file = rs::CreateHeld(folder, name, recovery_format::Header(started), path);
-    return std::unique_ptr<RecoveryFile>(new RecoveryFile(path, file, started, 0));
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = std::string(recovery_format::kPrefix) + std::to_string(started) +
+                                 "-" + std::to_string(rs::ProcessId()) + "-" + RandomPart() +
+                                 std::string(recovery_format::kSuffix);
+        std::string path;
+        const std::intptr_t file =
+            rs::CreateHeld(folder, name, recovery_format::Header(started), path);
+        if (file != rs::kNoFile)
+            return std::unique_ptr<RecoveryFile>(new RecoveryFile(path, file, started, 0));
+        if (attempt == 100)
+            throw FileError("Cannot create file \"" + path + "\": every name tried is taken");
+    }
 }
 
 std::unique_ptr<RecoveryFile> RecoveryFile::Take(const std::string& path) {

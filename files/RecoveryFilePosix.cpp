@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,20 @@ void WriteAll(int fd, const std::string& path, const std::string& bytes) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+}
+
+// Gives `from` the name `to` unless a file has that name already: 0, or the
+// system's error (EEXIST when the name is taken).
+int NameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    // Only a kernel or a file system that does not know the flag is asked again.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#endif
+    // A second name, refused where a file has it, then the first name gone.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
 }
 
 // Makes the folders of `folder` that are missing, from the top down, each
@@ -72,16 +87,24 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
     // program never sees the file before it is held and whole.
     const std::string making = Join(folder, "." + name + ".new");
     const int fd = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) return kNoFile;
     if (fd < 0) Fail("Cannot create file", path, errno);
+    int named = 0;
     try {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail("Cannot create file", path, errno);
         WriteAll(fd, path, header);
         file_sync::SyncFile(fd, path);
-        if (::rename(making.c_str(), path.c_str()) != 0) Fail("Cannot create file", path, errno);
+        named = NameWithoutReplacing(making, path);
+        if (named != 0 && named != EEXIST) Fail("Cannot create file", path, named);
     } catch (...) {
         ::unlink(making.c_str());
         ::close(fd);
         throw;
+    }
+    if (named == EEXIST) {
+        ::unlink(making.c_str());
+        ::close(fd);
+        return kNoFile;
     }
     try {
         file_sync::SyncFolder(folder);

@@ -73,7 +73,11 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
     HANDLE file = CreateFileW(WidePath(path, "Cannot create file").c_str(),
                               GENERIC_READ | FILE_APPEND_DATA | DELETE | SYNCHRONIZE,
                               FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) Fail("Cannot create file", path, GetLastError());
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS) return kNoFile;  // another program's
+        Fail("Cannot create file", path, error);
+    }
     try {
         WriteAll(file, path, header);
         file_sync::SyncFile(reinterpret_cast<std::intptr_t>(file), path);

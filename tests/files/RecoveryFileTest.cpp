@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -15,11 +16,13 @@
 
 #include "OutputFile.h"
 #include "RecoveryFile.h"
+#include "RecoveryFileSystem.h"
 #include "SyncRecorder.h"
 #include "TestFiles.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -288,6 +291,56 @@ TEST_F(RecoveryFileTest, AppendsFromTheReceiveWhileTheSyncingThreadRuns) {
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_TRUE(pending[0]->ReadBytes() == sent + "end");
 }
+
+// ---- names -------------------------------------------------------------------
+
+TEST_F(RecoveryFileTest, ANameAnotherProgramsFileHasIsLeftToIt) {
+    const std::string name = "receive-1797343320-1-0.rcv";
+    const std::string theirs = rf::Header(kStarted) + rf::Record("another program's receive");
+    WriteBytes(Path(name), theirs);
+    std::string path;
+    EXPECT_EQ(recovery_system::CreateHeld(Folder(), name, rf::Header(kStarted), path),
+              recovery_system::kNoFile);
+    EXPECT_EQ(ReadBytes(Path(name)), theirs);
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{name}) << "a file of its own left";
+}
+
+#ifdef __linux__
+// Programs in containers of their own see the same pid, here 1, each in a
+// pid namespace of its own, and may start a receive in the same second.
+TEST_F(RecoveryFileTest, ProgramsWithTheSamePidKeepAReceiveEach) {
+    for (const char* chunk : {"first", "second"}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWPID) != 0) ::_exit(2);
+            const pid_t first = ::fork();
+            if (first == 0) {
+                if (::getpid() != 1) ::_exit(3);
+                try {
+                    RecoveryFile::Create(Folder(), kStarted)->Append(chunk);
+                } catch (const FileError&) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(first, &status, 0);
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 4);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "no pid namespace for this user";
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    auto pending = Pending();
+    ASSERT_EQ(pending.size(), 2u) << "one receive took the other's place";
+    std::vector<std::string> kept = {pending[0]->ReadBytes(), pending[1]->ReadBytes()};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first", "second"}));
+}
+#endif
 
 // ---- a write torn by a power cut, or a file that is none ---------------------
 
