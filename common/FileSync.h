@@ -38,6 +38,7 @@ class Watcher {
 };
 
 // Puts `watcher` (not owned) in place for every thread; nullptr takes it away.
+// Done while no other thread syncs: a sync under way may still call the old one.
 void SetWatcher(Watcher* watcher);
 
 namespace platform {
