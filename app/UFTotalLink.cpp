@@ -557,7 +557,14 @@ void TFTotalLink::Button1Click() {
             ReceiveKeeping(progress, m_linkSettings, ETimeOut->text().toStdString(), keepFailure);
         ShowLineChoice(outcome.line);
         if (progress.Interrupted()) return;  // the program ends: the bytes wait in their file
-        if (m_closeAfterReceive || progress.QuitRequested()) {
+        const bool closing = m_closeAfterReceive || progress.QuitRequested();
+        if (!closing) ShowLinkReport(*m_boxes, LinkReportOf(outcome));
+        // Said before a close or a quit too: the operator then knows that
+        // the lines asked about exist nowhere else.
+        if (!keepFailure.isEmpty())
+            m_boxes->ShowWarning(
+                QStringLiteral("The received bytes are not kept against a crash: ") + keepFailure);
+        if (closing) {
             // Closed or asked to quit meanwhile: that goes on now, asking
             // about the lines as ever.
             if (progress.QuitRequested())
@@ -565,12 +572,7 @@ void TFTotalLink::Button1Click() {
             else
                 QTimer::singleShot(0, window(), &QWidget::close);
             m_closeAfterReceive = false;
-            return;
         }
-        ShowLinkReport(*m_boxes, LinkReportOf(outcome));
-        if (!keepFailure.isEmpty())
-            m_boxes->ShowWarning(
-                QStringLiteral("The received bytes are not kept against a crash: ") + keepFailure);
     });
 }
 

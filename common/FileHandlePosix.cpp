@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "FileHandle.h"
+#include "FileSync.h"
 
 namespace {
 
@@ -74,3 +75,28 @@ bool FileExists(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0;
 }
+
+namespace file_sync::platform {
+
+int SyncFile(std::intptr_t native) {
+    for (;;) {
+        if (::fsync(static_cast<int>(native)) == 0) return 0;
+        if (errno == EINTR) continue;
+        // A pipe or a terminal, or a file system with nothing to put on a disk.
+        return errno == EINVAL || errno == EROFS ? 0 : errno;
+    }
+}
+
+int SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A folder one may write in but not read cannot be opened for a sync,
+    // and the system offers no other way to sync it.
+    if (fd < 0) return errno == EACCES ? 0 : errno;
+    const int error = SyncFile(fd);
+    ::close(fd);
+    return error;
+}
+
+std::string Reason(int error) { return std::strerror(error); }
+
+}  // namespace file_sync::platform

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "FileHandle.h"
+#include "FileSync.h"
 #include "TextWin32.h"
 
 namespace {
@@ -124,3 +125,19 @@ bool FileExists(const std::string& path) {
     return GetFileAttributesW(WidePath(path, "Cannot open file").c_str()) !=
            INVALID_FILE_ATTRIBUTES;
 }
+
+namespace file_sync::platform {
+
+int SyncFile(std::intptr_t native) {
+    if (FlushFileBuffers(AsHandle(native))) return 0;
+    const DWORD error = GetLastError();
+    // A console or a pipe: nothing to put on a disk.
+    return error == ERROR_INVALID_FUNCTION ? 0 : static_cast<int>(error);
+}
+
+// NTFS and FAT write a folder's names through at the rename or create.
+int SyncFolder(const std::string&) { return 0; }
+
+std::string Reason(int error) { return SystemMessage(static_cast<DWORD>(error)); }
+
+}  // namespace file_sync::platform

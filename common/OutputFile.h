@@ -30,7 +30,10 @@ class OutputFile {
     // FileError ("Cannot write file ...").
     void Write(std::string_view bytes);
     void Write(char byte);
-    // Flushes, syncs, closes and renames over the target. Throws FileError.
+    // Flushes, syncs, closes and renames over the target, then syncs the
+    // target's folder so that the new name survives a power cut. Throws
+    // FileError; when only the folder sync fails ("Cannot sync folder ..."),
+    // the new file is in place but not known to be on the disk.
     void Commit();
 
     const std::string& path() const { return m_path; }

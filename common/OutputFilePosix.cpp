@@ -1,4 +1,4 @@
-// OutputFile on POSIX: open(), write(), fsync() and rename().
+// OutputFile on POSIX: open(), write(), fsync(), rename() and the folder synced.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "FileSync.h"
 #include "OutputFile.h"
 
 namespace {
@@ -74,10 +75,12 @@ void OutputFile::WriteOut(const char* data, std::size_t size) {
 void OutputFile::Commit() {
     Flush();
     // A full disk may only show when the data reaches it.
-    if (::fsync(static_cast<int>(m_file.native())) != 0 && errno != EINVAL && errno != EROFS)
-        Fail("Cannot write file", std::strerror(errno));
+    file_sync::SyncFile(m_file.native(), m_path);
     m_file.Close(m_path);
     if (::rename(m_tempPath.c_str(), m_path.c_str()) != 0)
         Fail("Cannot replace file", std::strerror(errno));
     m_committed = true;
+    // The new name is on the disk before the caller lets go of another copy
+    // of the bytes (a receive's recovery file).
+    file_sync::SyncFolder(file_sync::FolderOf(m_path));
 }

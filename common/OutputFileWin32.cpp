@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "FileSync.h"
 #include "OutputFile.h"
 #include "TextWin32.h"
 
@@ -58,10 +59,7 @@ void OutputFile::WriteOut(const char* data, std::size_t size) {
 void OutputFile::Commit() {
     Flush();
     // A full disk may only show when the data reaches it.
-    if (!FlushFileBuffers(reinterpret_cast<HANDLE>(m_file.native()))) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_INVALID_FUNCTION) Fail("Cannot write file", SystemMessage(error));
-    }
+    file_sync::SyncFile(m_file.native(), m_path);
     m_file.Close(m_path);
     // One step that either leaves the earlier file or puts the new one in its place.
     if (!MoveFileExW(WidePath(m_tempPath, "Cannot replace file").c_str(),
@@ -69,4 +67,6 @@ void OutputFile::Commit() {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         Fail("Cannot replace file", SystemMessage(GetLastError()));
     m_committed = true;
+    // Written through by the move; asked all the same, as on every system.
+    file_sync::SyncFolder(file_sync::FolderOf(m_path));
 }

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <random>
 
 #include "OutputFile.h"
 #include "RecoveryFileSystem.h"
@@ -101,15 +101,51 @@ RecoveryFile::RecoveryFile(std::string path, std::intptr_t file, std::int64_t st
                            std::uint64_t size)
     : m_path(std::move(path)), m_file(file), m_started(started), m_size(size) {}
 
+namespace {
+
+// 16 hex digits. Programs in containers of their own may have the same pid
+// and start a receive in the same second: the name must still differ.
+std::string RandomPart() {
+    static std::mutex mutex;
+    static std::mt19937_64 random = [] {
+        std::random_device device;
+        const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+        std::seed_seq seed{device(),
+                           device(),
+                           device(),
+                           device(),
+                           static_cast<unsigned>(now),
+                           static_cast<unsigned>(now >> 32),
+                           static_cast<unsigned>(rs::ProcessId())};
+        return std::mt19937_64(seed);
+    }();
+    std::uint64_t value = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        value = random();
+    }
+    std::string digits(16, '0');
+    for (int i = 15; i >= 0; --i, value >>= 4)
+        digits[static_cast<std::size_t>(i)] = "0123456789abcdef"[value & 15];
+    return digits;
+}
+
+}  // namespace
+
 std::unique_ptr<RecoveryFile> RecoveryFile::Create(const std::string& folder,
                                                    std::int64_t started) {
-    static std::atomic<unsigned> counter{0};
-    const std::string name = std::string(recovery_format::kPrefix) + std::to_string(started) + "-" +
-                             std::to_string(rs::ProcessId()) + "-" + std::to_string(counter++) +
-                             std::string(recovery_format::kSuffix);
-    std::string path;
-    const std::intptr_t file = rs::CreateHeld(folder, name, recovery_format::Header(started), path);
-    return std::unique_ptr<RecoveryFile>(new RecoveryFile(path, file, started, 0));
+    for (int attempt = 0;; ++attempt) {
+        const std::string name = std::string(recovery_format::kPrefix) + std::to_string(started) +
+                                 "-" + std::to_string(rs::ProcessId()) + "-" + RandomPart() +
+                                 std::string(recovery_format::kSuffix);
+        std::string path;
+        const std::intptr_t file =
+            rs::CreateHeld(folder, name, recovery_format::Header(started), path);
+        if (file != rs::kNoFile)
+            return std::unique_ptr<RecoveryFile>(new RecoveryFile(path, file, started, 0));
+        if (attempt == 100)
+            throw FileError("Cannot create file \"" + path + "\": every name tried is taken");
+    }
 }
 
 std::unique_ptr<RecoveryFile> RecoveryFile::Take(const std::string& path) {
@@ -156,16 +192,26 @@ void RecoveryFile::Append(std::string_view bytes) {
 void RecoveryFile::Sync() {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        // After a failed sync the system may call later ones good although
+        // what the failed one held never reached the disk.
+        if (m_syncFailure) throw FileError(*m_syncFailure);
         if (!m_unsynced || m_file == rs::kNoFile) return;
         m_unsynced = false;
     }
-    rs::Sync(m_file, m_path);
+    try {
+        rs::Sync(m_file, m_path);
+    } catch (const FileError& e) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_syncFailure) m_syncFailure = e.what();
+        throw;
+    }
 }
 
 void RecoveryFile::SyncLoop(std::chrono::milliseconds interval) {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopSyncing) {
         m_wake.wait_for(lock, interval, [&] { return m_stopSyncing; });
+        // After a failure Sync and Finish report it; syncing on is of no use.
         if (!m_unsynced || m_syncFailure) continue;
         m_unsynced = false;
         // Appends go on meanwhile; the system takes a sync beside a write.
@@ -200,12 +246,6 @@ void RecoveryFile::StopSyncing() {
 void RecoveryFile::Finish() {
     StopSyncing();
     Sync();
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_syncFailure) {
-        const std::string failure = *m_syncFailure;
-        m_syncFailure.reset();
-        throw FileError(failure);
-    }
 }
 
 void RecoveryFile::Remove() {

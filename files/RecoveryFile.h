@@ -36,12 +36,13 @@ class RecoveryFile {
     // Appends `bytes` as one record, handed to the system at once (a killed
     // program loses none of it). Safe beside the syncing thread. Throws FileError.
     void Append(std::string_view bytes);
-    // Puts what was appended on the disk. Throws FileError.
+    // Puts what was appended on the disk. Throws FileError; once a sync has
+    // failed, every later Sync and Finish throws that failure again.
     void Sync();
     // Syncs every `interval` on a thread of its own while anything appended
     // is not yet on the disk, until Finish(). A failure there is thrown by Finish().
     void SyncEvery(std::chrono::milliseconds interval);
-    // Stops the syncing thread and syncs once more. Throws FileError.
+    // Stops the syncing thread and syncs once more. Throws FileError, as Sync.
     void Finish();
     // Deletes the file: the receive was saved or discarded.
     void Remove();

@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <vector>
 
+#include "FileSync.h"
 #include "OutputFile.h"
 #include "RecoveryFileSystem.h"
 
@@ -37,37 +39,80 @@ void WriteAll(int fd, const std::string& path, const std::string& bytes) {
     }
 }
 
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// Gives `from` the name `to` unless a file has that name already: 0, or the
+// system's error (EEXIST when the name is taken).
+int NameWithoutReplacing(const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    // Only a kernel or a file system that does not know the flag is asked again.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#endif
+    // A second name, refused where a file has it, then the first name gone.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// Makes the folders of `folder` that are missing, from the top down, each
+// synced into its parent: a folder whose name a power cut loses takes the
+// recovery file in it along.
+void MakeFolders(const std::string& folder) {
+    std::vector<std::string> missing;
+    std::string at = folder;
+    while (at.size() > 1 && at.back() == '/') at.pop_back();
+    struct stat info {};
+    while (::stat(at.c_str(), &info) != 0) {
+        if (errno != ENOENT) Fail("Cannot create folder", folder, errno);
+        missing.push_back(at);
+        const std::string parent = file_sync::FolderOf(at);
+        if (parent == at) break;
+        at = parent;
+    }
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+        if (::mkdir(made->c_str(), 0777) != 0 && errno != EEXIST)
+            Fail("Cannot create folder", folder, errno);
+        file_sync::SyncFolder(file_sync::FolderOf(*made));
+    }
+    if (::stat(folder.c_str(), &info) != 0) Fail("Cannot create folder", folder, errno);
+    if (!S_ISDIR(info.st_mode)) Fail("Cannot create folder", folder, ENOTDIR);
 }
 
 }  // namespace
 
 std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
                          const std::string& header, std::string& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) Fail("Cannot create folder", folder, ec.value());
+    MakeFolders(folder);
     path = Join(folder, name);
     // Written and held under a name no search looks at, then named: another
     // program never sees the file before it is held and whole.
     const std::string making = Join(folder, "." + name + ".new");
     const int fd = ::open(making.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) return kNoFile;
     if (fd < 0) Fail("Cannot create file", path, errno);
+    int named = 0;
     try {
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) Fail("Cannot create file", path, errno);
         WriteAll(fd, path, header);
-        if (::fsync(fd) != 0 && errno != EINVAL) Fail("Cannot write file", path, errno);
-        if (::rename(making.c_str(), path.c_str()) != 0) Fail("Cannot create file", path, errno);
+        file_sync::SyncFile(fd, path);
+        named = NameWithoutReplacing(making, path);
+        if (named != 0 && named != EEXIST) Fail("Cannot create file", path, named);
     } catch (...) {
         ::unlink(making.c_str());
         ::close(fd);
         throw;
     }
-    SyncFolder(folder);
+    if (named == EEXIST) {
+        ::unlink(making.c_str());
+        ::close(fd);
+        return kNoFile;
+    }
+    try {
+        file_sync::SyncFolder(folder);
+    } catch (...) {
+        ::unlink(path.c_str());
+        ::close(fd);
+        throw;
+    }
     return fd;
 }
 
@@ -90,10 +135,7 @@ void Append(std::intptr_t file, const std::string& path, const std::string& byte
     WriteAll(static_cast<int>(file), path, bytes);
 }
 
-void Sync(std::intptr_t file, const std::string& path) {
-    if (::fsync(static_cast<int>(file)) != 0 && errno != EINVAL && errno != EROFS)
-        Fail("Cannot write file", path, errno);
-}
+void Sync(std::intptr_t file, const std::string& path) { file_sync::SyncFile(file, path); }
 
 std::string ReadAll(std::intptr_t file, const std::string& path) {
     std::string bytes;

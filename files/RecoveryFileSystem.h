@@ -14,7 +14,8 @@ inline constexpr std::intptr_t kNoFile = -1;
 
 // Creates `folder` (and its parents) when missing, then the file `name` in
 // it holding `header`, held so that no other program takes it, on the disk
-// with its name. Gives the file and sets `path`.
+// with its name. Gives the file and sets `path`; kNoFile when another
+// program's file has that name, which is left as it is.
 std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
                          const std::string& header, std::string& path);
 // Opens `path` and holds it: kNoFile when another program holds it or it is

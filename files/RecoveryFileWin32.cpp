@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileHandle.h"
+#include "FileSync.h"
 #include "OutputFile.h"
 #include "RecoveryFileSystem.h"
 #include "TextWin32.h"
@@ -53,6 +54,8 @@ void MakeFolders(const std::string& folder) {
             const DWORD error = GetLastError();
             if (error != ERROR_ALREADY_EXISTS && error != ERROR_ACCESS_DENIED)
                 Fail("Cannot create folder", folder, error);
+        } else {
+            file_sync::SyncFolder(file_sync::FolderOf(Utf8FromWide(part)));
         }
     }
     const DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -70,10 +73,22 @@ std::intptr_t CreateHeld(const std::string& folder, const std::string& name,
     HANDLE file = CreateFileW(WidePath(path, "Cannot create file").c_str(),
                               GENERIC_READ | FILE_APPEND_DATA | DELETE | SYNCHRONIZE,
                               FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) Fail("Cannot create file", path, GetLastError());
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS) return kNoFile;  // another program's
+        Fail("Cannot create file", path, error);
+    }
     try {
         WriteAll(file, path, header);
-        if (!FlushFileBuffers(file)) Fail("Cannot write file", path, GetLastError());
+        file_sync::SyncFile(reinterpret_cast<std::intptr_t>(file), path);
+    } catch (...) {
+        FILE_DISPOSITION_INFO dispose{TRUE};
+        SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
+        CloseHandle(file);
+        throw;
+    }
+    try {
+        file_sync::SyncFolder(folder);
     } catch (...) {
         FILE_DISPOSITION_INFO dispose{TRUE};
         SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof dispose);
@@ -97,12 +112,7 @@ void Append(std::intptr_t file, const std::string& path, const std::string& byte
     WriteAll(AsHandle(file), path, bytes);
 }
 
-void Sync(std::intptr_t file, const std::string& path) {
-    if (!FlushFileBuffers(AsHandle(file))) {
-        const DWORD error = GetLastError();
-        if (error != ERROR_INVALID_FUNCTION) Fail("Cannot write file", path, error);
-    }
-}
+void Sync(std::intptr_t file, const std::string& path) { file_sync::SyncFile(file, path); }
 
 std::string ReadAll(std::intptr_t file, const std::string& path) {
     std::string bytes;

@@ -10,11 +10,17 @@
 // taken (no lock folder, no right to write there: `lockPath` stays empty and
 // the port is used without one). Returns the holder, "minicom (pid 4121)",
 // when a living process holds the lock. The lock of a process that has ended
-// is removed and taken.
+// is removed and taken, and so is one whose pid now belongs to a process
+// that started after the lock was written.
 std::string TakeUucpLock(const std::string& devicePath, std::string& lockPath);
 // The living process other than this one whose UUCP lock file names the
 // device, as "minicom (pid 4121)"; "" when there is none.
 std::string UucpLockHolder(const std::string& devicePath);
+// TakeUucpLock on the lock file `lockPath` itself: `taken` says whether this
+// call took it (to be released by the caller); the holder as there.
+std::string TakeLockFile(const std::string& lockPath, bool& taken);
+// UucpLockHolder on the lock file `lockPath` itself.
+std::string LockFileHolder(const std::string& lockPath);
 // Removes a lock TakeUucpLock took; nothing when `lockPath` is empty.
 void ReleaseUucpLock(const std::string& lockPath);
 

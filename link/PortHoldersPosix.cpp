@@ -5,11 +5,13 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "PortHolders.h"
 
@@ -44,6 +46,53 @@ std::string Holder(long pid) {
 
 bool Alive(long pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// When `pid` started, in seconds since 1970: its start in clock ticks after
+// the boot (the 22nd field of /proc/<pid>/stat) and the boot's own time.
+// Negative when the system does not say.
+double StartedAt(long pid) {
+#ifndef CLOCK_BOOTTIME
+    (void)pid;
+    return -1;
+#else
+    const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
+    // The name, in brackets, may hold blanks and brackets: count from the last.
+    std::size_t at = stat.rfind(')');
+    if (at == std::string::npos) return -1;
+    ++at;
+    for (int field = 3; field < 22; ++field) {
+        while (at < stat.size() && stat[at] == ' ') ++at;
+        while (at < stat.size() && stat[at] != ' ') ++at;
+    }
+    while (at < stat.size() && stat[at] == ' ') ++at;
+    if (at >= stat.size() || stat[at] < '0' || stat[at] > '9') return -1;
+    double ticks = 0;
+    for (; at < stat.size() && stat[at] >= '0' && stat[at] <= '9'; ++at)
+        ticks = ticks * 10 + (stat[at] - '0');
+    const long perSecond = ::sysconf(_SC_CLK_TCK);
+    timespec now{}, sinceBoot{};
+    if (perSecond <= 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
+        ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
+        return -1;
+    const double boot = static_cast<double>(now.tv_sec - sinceBoot.tv_sec) +
+                        static_cast<double>(now.tv_nsec - sinceBoot.tv_nsec) * 1e-9;
+    return boot + ticks / static_cast<double>(perSecond);
+#endif
+}
+
+// Whether `pid` lives and may have written the lock file `path`: a process
+// that started after the lock was written has only been given the pid of
+// the lock's program, which has ended.
+bool MayHold(long pid, const std::string& path) {
+    if (!Alive(pid)) return false;
+    struct stat lock {};
+    const double started = StartedAt(pid);
+    if (started < 0 || ::stat(path.c_str(), &lock) != 0) return true;
+    const double written =
+        static_cast<double>(lock.st_mtim.tv_sec) + static_cast<double>(lock.st_mtim.tv_nsec) * 1e-9;
+    // A second's room for the clock ticks and the boot time worked out.
+    return started <= written + 1.0;
 }
 
 std::string LockFolder() {
@@ -87,15 +136,28 @@ long LockPid(const std::string& path) {
     return -1;
 }
 
+// Writes this process's pid into a file of its own beside `path`, then gives
+// that file the lock's name: the lock never shows without its pid, and a
+// taker that finds it empty would call it stale. False, with errno, when the
+// lock cannot be written or exists (EEXIST).
 bool WriteLock(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    const std::string own =
+        folder + "LTMP." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    // Left by an ended program that had this pid.
+    ::unlink(own.c_str());
+    const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     char text[32];
     const int length = std::snprintf(text, sizeof text, "%10ld\n", static_cast<long>(::getpid()));
     const bool written = ::write(fd, text, static_cast<std::size_t>(length)) == length;
-    ::close(fd);
-    if (!written) ::unlink(path.c_str());
-    return written;
+    const bool closed = ::close(fd) == 0;
+    const bool linked = written && closed && ::link(own.c_str(), path.c_str()) == 0;
+    const int error = written && closed ? errno : EIO;
+    ::unlink(own.c_str());
+    errno = error;
+    return linked;
 }
 
 // A pseudo-terminal's index, from its device number; -1 for other devices.
@@ -119,31 +181,45 @@ bool HoldsMaster(const std::string& fdFolder, const std::string& fdName, long in
 
 }  // namespace
 
+std::string TakeLockFile(const std::string& lockPath, bool& taken) {
+    taken = false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (WriteLock(lockPath)) {
+            taken = true;
+            return {};
+        }
+        if (errno != EEXIST) return {};  // no right to lock: used without a lock
+        const long pid = LockPid(lockPath);
+        if (pid > 0 && MayHold(pid, lockPath)) {
+            if (pid == ::getpid()) return {};  // ours already, from another open
+            return Holder(pid);
+        }
+        // Left by a program that has ended, or unreadable: taken over.
+        ::unlink(lockPath.c_str());
+    }
+    return {};
+}
+
+std::string LockFileHolder(const std::string& lockPath) {
+    const long pid = LockPid(lockPath);
+    return pid > 0 && pid != ::getpid() && MayHold(pid, lockPath) ? Holder(pid) : std::string();
+}
+
 std::string TakeUucpLock(const std::string& devicePath, std::string& lockPath) {
     lockPath.clear();
     const std::string folder = LockFolder();
     if (folder.empty()) return {};
     const std::string path = folder + "/" + LockName(devicePath);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (WriteLock(path)) {
-            lockPath = path;
-            return {};
-        }
-        if (errno != EEXIST) return {};  // no right to lock: used without a lock
-        const long pid = LockPid(path);
-        if (pid == ::getpid()) return {};  // ours already, from another open
-        if (pid > 0 && Alive(pid)) return Holder(pid);
-        // Left by a program that has ended, or unreadable: taken over.
-        ::unlink(path.c_str());
-    }
-    return {};
+    bool taken = false;
+    std::string holder = TakeLockFile(path, taken);
+    if (taken) lockPath = path;
+    return holder;
 }
 
 std::string UucpLockHolder(const std::string& devicePath) {
     const std::string folder = LockFolder();
     if (folder.empty()) return {};
-    const long pid = LockPid(folder + "/" + LockName(devicePath));
-    return pid > 0 && pid != ::getpid() && Alive(pid) ? Holder(pid) : std::string();
+    return LockFileHolder(folder + "/" + LockName(devicePath));
 }
 
 void ReleaseUucpLock(const std::string& lockPath) {

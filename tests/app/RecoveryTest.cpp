@@ -29,6 +29,7 @@
 #include "AppTestSupport.h"
 #include "InstrumentSim.h"
 #include "RecoveryFile.h"
+#include "SyncRecorder.h"
 #include "UFTotalLink.h"
 #include "UFmain.h"
 
@@ -215,6 +216,15 @@ INSTANTIATE_TEST_SUITE_P(
                   [](TFTotalLink* link, ScriptedDialogs& dialogs, const TempDir& dir) {
                       SaveAs(link, dialogs, dir / "no folder/raw.txt", &TFTotalLink::Button2Click);
                   },
+                  true, true, 1},
+        // The raw file is in place, its name not known to be on the disk.
+        SavedCase{"a_raw_save_whose_folder_the_disk_did_not_sync",
+                  [](TFTotalLink* link, ScriptedDialogs& dialogs, const TempDir& dir) {
+                      SyncRecorder disk;
+                      disk.Refuse(file_sync::Kind::Folder, dir.path().string(),
+                                  "Input/output error");
+                      SaveAs(link, dialogs, dir / "raw.txt", &TFTotalLink::Button2Click);
+                  },
                   true, true, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -283,6 +293,24 @@ TEST_F(RecoveryTest, ADiskFullMidwayKeepsWhatWasWrittenAndTheReceiveWhole) {
     EXPECT_FALSE(restored.empty());
     EXPECT_LT(restored.size(), 4000u);
     EXPECT_TRUE(dump.compare(0, restored.size(), restored) == 0) << "not the dump's beginning";
+}
+
+// The saved file's name is on the disk before the receive's recovery file,
+// the only other copy of the bytes, goes.
+TEST_F(RecoveryTest, ARawSaveSyncsItsFolderBeforeTheRecoveryFileGoes) {
+    TempDir dir;
+    Receive(Dump(1500));
+    ASSERT_EQ(Kept(), 1u);
+    SyncRecorder disk;
+    std::vector<std::size_t> keptAtTheFolderSync;
+    disk.OnSync([&](file_sync::Kind kind, const std::string& name) {
+        if (kind == file_sync::Kind::Folder && name == dir.path().string())
+            keptAtTheFolderSync.push_back(Kept());
+    });
+    SaveAs(link, dialogs, dir / "raw.txt", &TFTotalLink::Button2Click);
+    EXPECT_EQ(keptAtTheFolderSync, std::vector<std::size_t>{1u});
+    EXPECT_EQ(Kept(), 0u);
+    EXPECT_TRUE(boxes.errors.empty());
 }
 
 // ---- the restore at the next start -------------------------------------------
@@ -504,7 +532,8 @@ enum class Quit { ApplicationQuit, ApplicationExit, WindowClose };
 struct QuitCase {
     const char* name;
     Quit how;
-    bool withBytes;  // some of the dump has come; else still waiting for the first byte
+    bool withBytes;    // some of the dump has come; else still waiting for the first byte
+    bool kept = true;  // the recovery folder can be made
 };
 void PrintTo(const QuitCase& row, std::ostream* out) { *out << row.name; }
 
@@ -514,6 +543,11 @@ class QuitDuringAReceive : public RecoveryTest, public ::testing::WithParamInter
 TEST_P(QuitDuringAReceive, EndsTheReceiveAndKeepsTheBytes) {
     const QuitCase& row = GetParam();
     const std::string part = row.withBytes ? Dump(700) : std::string();
+    TempDir dir;
+    if (!row.kept) {
+        WriteBytes(dir / "a file", "in place of the data folder");
+        link->SetRecoveryFolder(QString::fromStdString(dir / "a file/recovery"));
+    }
     InstrumentSim sim;
     sim.NoSoftwareFlow();
     std::optional<HalfPlayer> player;
@@ -561,16 +595,27 @@ TEST_P(QuitDuringAReceive, EndsTheReceiveAndKeepsTheBytes) {
 
     EXPECT_TRUE(returned);
     EXPECT_EQ(Bytes(link->Memo1), part) << "the bytes that came are kept";
-    EXPECT_TRUE(boxes.messages.empty() && boxes.warnings.empty() && boxes.errors.empty())
+    EXPECT_TRUE(boxes.messages.empty() && boxes.errors.empty())
         << "a report shown while the program quits";
-    EXPECT_EQ(Kept(), row.withBytes ? 1u : 0u);
+    if (row.kept) {
+        EXPECT_TRUE(boxes.warnings.empty());
+    } else {
+        // The lines the close asks about exist nowhere else: said before it.
+        ASSERT_EQ(boxes.warnings.size(), 1u);
+        EXPECT_TRUE(boxes.warnings[0].startsWith(
+            QString::fromStdString("The received bytes are not kept against a crash: Cannot "
+                                   "create folder \"" +
+                                   dir / "a file/recovery\": ")))
+            << boxes.warnings[0].toStdString();
+    }
+    EXPECT_EQ(Kept(), row.withBytes && row.kept ? 1u : 0u);
     if (row.how == Quit::ApplicationExit) {
         EXPECT_TRUE(boxes.closeQuestions.empty());
     } else if (row.withBytes) {
         // The close, or the quit, goes on once the receive has ended.
         EXPECT_EQ(boxes.closeQuestions.size(), 1u);
     }
-    if (row.withBytes) {
+    if (row.withBytes && row.kept) {
         Restart();
         boxes.restoreAnswers = {MessageBoxes::RestoreAnswer::Restore};
         link->OfferRecovery();
@@ -585,7 +630,10 @@ INSTANTIATE_TEST_SUITE_P(
                       QuitCase{"application_exit_while_waiting", Quit::ApplicationExit, false},
                       QuitCase{"application_exit_midway", Quit::ApplicationExit, true},
                       QuitCase{"window_close_while_waiting", Quit::WindowClose, false},
-                      QuitCase{"window_close_midway", Quit::WindowClose, true}),
+                      QuitCase{"window_close_midway", Quit::WindowClose, true},
+                      QuitCase{"application_quit_midway_not_kept", Quit::ApplicationQuit, true,
+                               false},
+                      QuitCase{"window_close_midway_not_kept", Quit::WindowClose, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "OutputFile.h"
 #include "StoppingThread.h"
+#include "SyncRecorder.h"
 #include "TestFiles.h"
 
 #ifdef _WIN32
@@ -72,6 +73,37 @@ TEST_F(OutputFileTest, NothingAppearsUntilCommitAndNothingStaysWithout) {
         EXPECT_FALSE(fs::exists(path));
     }
     EXPECT_TRUE(FolderEntries(m_folder).empty());
+}
+
+// The new name reaches the disk only with its folder: synced after the
+// rename, so that a caller that then deletes another copy (a receive's
+// recovery file) never holds the only copy in a file a power cut may lose.
+TEST_F(OutputFileTest, TheFolderIsSyncedAfterTheFileIsInPlace) {
+    using Kind = file_sync::Kind;
+    const std::string path = Path("a.txt");
+    SyncRecorder disk;
+    std::vector<std::string> inPlaceAtSync;
+    disk.OnSync([&](Kind kind, const std::string&) {
+        inPlaceAtSync.push_back(std::string(kind == Kind::File ? "file " : "folder ") +
+                                (fs::exists(path) ? "in place" : "not in place"));
+    });
+    WriteWholeFile(path, "new");
+    EXPECT_EQ(disk.Synced(Kind::Folder), std::vector<std::string>{m_folder.string()});
+    EXPECT_EQ(inPlaceAtSync, (std::vector<std::string>{"file not in place", "folder in place"}));
+}
+
+TEST_F(OutputFileTest, AFolderSyncThatFailsIsReported) {
+    const std::string path = Path("a.txt");
+    SyncRecorder disk;
+    disk.Refuse(file_sync::Kind::Folder, m_folder.string(), "Input/output error");
+    try {
+        WriteWholeFile(path, "new");
+        ADD_FAILURE() << "no FileError";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot sync folder \"" + m_folder.string() + "\": Input/output error");
+    }
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"a.txt"}) << "no temporary left";
 }
 
 #ifndef _WIN32

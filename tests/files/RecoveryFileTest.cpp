@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
@@ -15,10 +16,13 @@
 
 #include "OutputFile.h"
 #include "RecoveryFile.h"
+#include "RecoveryFileSystem.h"
+#include "SyncRecorder.h"
 #include "TestFiles.h"
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +142,134 @@ TEST_F(RecoveryFileTest, AMissingFolderIsMadeAndAnUnwritableOneNamed) {
     }
 }
 
+// ---- what reaches the disk -------------------------------------------------
+
+using Kind = file_sync::Kind;
+
+struct FoldersCase {
+    const char* name;
+    std::vector<std::string> existing;  // made before, under the temporary folder
+    // The folders synced, under the temporary folder ("" for itself).
+    std::vector<std::string> synced;
+};
+void PrintTo(const FoldersCase& row, std::ostream* out) { *out << row.name; }
+
+class FoldersMade : public RecoveryFileTest, public ::testing::WithParamInterface<FoldersCase> {};
+
+// A folder made is in its parent only once the parent is synced; until then
+// a power cut takes it, and the recovery file in it, away.
+TEST_P(FoldersMade, EachIsSyncedIntoItsParentAndTheFileIntoItsFolder) {
+    for (const std::string& folder : GetParam().existing) fs::create_directories(Path(folder));
+    SyncRecorder disk;
+    RecoveryFile::Create(Path("data/Quorvane/recovery"), kStarted)->Append("x");
+    std::vector<std::string> expected;
+    for (const std::string& folder : GetParam().synced)
+        expected.push_back(folder.empty() ? Folder() : Path(folder));
+    EXPECT_EQ(disk.Synced(Kind::Folder), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, FoldersMade,
+    ::testing::Values(
+        FoldersCase{"three_made", {}, {"", "data", "data/Quorvane", "data/Quorvane/recovery"}},
+        FoldersCase{
+            "the_last_made", {"data/Quorvane"}, {"data/Quorvane", "data/Quorvane/recovery"}},
+        FoldersCase{"none_made", {"data/Quorvane/recovery"}, {"data/Quorvane/recovery"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusedSyncCase {
+    const char* name;
+    Kind kind;
+    std::string refused;        // the end of the name whose sync fails
+    std::string words;          // the failure's words, up to the name
+    std::string named;          // the start of the name, under the temporary folder
+    std::string fileName = "";  // the start of a file's name in that folder
+};
+void PrintTo(const RefusedSyncCase& row, std::ostream* out) { *out << row.name; }
+
+class RefusedSync : public RecoveryFileTest,
+                    public ::testing::WithParamInterface<RefusedSyncCase> {};
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A sync the disk refuses is reported like a write that fails, and the
+// receive goes on without a recovery file rather than with one a power cut
+// may take.
+TEST_P(RefusedSync, IsReportedAndLeavesNoRecoveryFile) {
+    const RefusedSyncCase& row = GetParam();
+    const std::string folder = Path("data/recovery");
+    {
+        SyncRecorder disk;
+        disk.Refuse(row.kind, row.kind == Kind::Folder ? Path(row.refused) : row.refused,
+                    "Input/output error");
+        std::string what = "no FileError";
+        try {
+            RecoveryFile::Create(folder, kStarted);
+        } catch (const FileError& e) {
+            what = e.what();
+        }
+        std::string start = row.words + " \"" + Path(row.named);
+        if (!row.fileName.empty())
+            start += static_cast<char>(fs::path::preferred_separator) + row.fileName;
+        EXPECT_EQ(what.substr(0, start.size()), start);
+        EXPECT_TRUE(EndsWith(what, "\": Input/output error")) << what;
+        if (fs::exists(folder)) {
+            EXPECT_TRUE(FolderEntries(folder).empty());
+        }
+    }
+    RecoveryFile::Create(folder, kStarted)->Append("x");
+    EXPECT_EQ(TakePendingReceives(folder).size(), 1u) << "the next receive is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, RefusedSync,
+    ::testing::Values(RefusedSyncCase{"the_recovery_folder", Kind::Folder, "data/recovery",
+                                      "Cannot sync folder", "data/recovery\""},
+                      RefusedSyncCase{"a_folder_above_it", Kind::Folder, "data",
+                                      "Cannot sync folder", "data\""},
+                      RefusedSyncCase{"the_file", Kind::File, ".rcv", "Cannot write file",
+                                      "data/recovery", "receive-"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FailedSyncCase {
+    const char* name;
+    bool onTheSyncingThread;
+};
+void PrintTo(const FailedSyncCase& row, std::ostream* out) { *out << row.name; }
+
+class FailedSync : public RecoveryFileTest, public ::testing::WithParamInterface<FailedSyncCase> {};
+
+// What a failed sync held may be lost although a later sync of the file goes
+// through: every later sync says so again, never silently good.
+TEST_P(FailedSync, IsReportedAgainByEveryLaterSync) {
+    auto file = RecoveryFile::Create(Folder(), kStarted);
+    SyncRecorder disk;
+    disk.Refuse(Kind::File, file->Path(), "Input/output error", 1);
+    if (GetParam().onTheSyncingThread) file->SyncEvery(std::chrono::milliseconds(1));
+    const std::string words = "Cannot write file \"" + file->Path() + "\": Input/output error";
+    for (const char* chunk : {"first", "second"}) {
+        file->Append(chunk);
+        for (const auto& [call, sync] :
+             {std::pair{"Finish", &RecoveryFile::Finish}, std::pair{"Sync", &RecoveryFile::Sync}}) {
+            std::string what = "no FileError";
+            try {
+                ((*file).*sync)();
+            } catch (const FileError& e) {
+                what = e.what();
+            }
+            EXPECT_EQ(what, words) << call << " after " << chunk;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Syncs, FailedSync,
+                         ::testing::Values(FailedSyncCase{"called", false},
+                                           FailedSyncCase{"on_the_syncing_thread", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(RecoveryFileTest, AppendsFromTheReceiveWhileTheSyncingThreadRuns) {
     auto file = RecoveryFile::Create(Folder(), kStarted);
     file->SyncEvery(std::chrono::milliseconds(1));
@@ -159,6 +291,56 @@ TEST_F(RecoveryFileTest, AppendsFromTheReceiveWhileTheSyncingThreadRuns) {
     ASSERT_EQ(pending.size(), 1u);
     EXPECT_TRUE(pending[0]->ReadBytes() == sent + "end");
 }
+
+// ---- names -------------------------------------------------------------------
+
+TEST_F(RecoveryFileTest, ANameAnotherProgramsFileHasIsLeftToIt) {
+    const std::string name = "receive-1797343320-1-0.rcv";
+    const std::string theirs = rf::Header(kStarted) + rf::Record("another program's receive");
+    WriteBytes(Path(name), theirs);
+    std::string path;
+    EXPECT_EQ(recovery_system::CreateHeld(Folder(), name, rf::Header(kStarted), path),
+              recovery_system::kNoFile);
+    EXPECT_EQ(ReadBytes(Path(name)), theirs);
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{name}) << "a file of its own left";
+}
+
+#ifdef __linux__
+// Programs in containers of their own see the same pid, here 1, each in a
+// pid namespace of its own, and may start a receive in the same second.
+TEST_F(RecoveryFileTest, ProgramsWithTheSamePidKeepAReceiveEach) {
+    for (const char* chunk : {"first", "second"}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::unshare(CLONE_NEWPID) != 0) ::_exit(2);
+            const pid_t first = ::fork();
+            if (first == 0) {
+                if (::getpid() != 1) ::_exit(3);
+                try {
+                    RecoveryFile::Create(Folder(), kStarted)->Append(chunk);
+                } catch (const FileError&) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(first, &status, 0);
+            ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 4);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+            GTEST_SKIP() << "no pid namespace for this user";
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    auto pending = Pending();
+    ASSERT_EQ(pending.size(), 2u) << "one receive took the other's place";
+    std::vector<std::string> kept = {pending[0]->ReadBytes(), pending[1]->ReadBytes()};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"first", "second"}));
+}
+#endif
 
 // ---- a write torn by a power cut, or a file that is none ---------------------
 

@@ -1,12 +1,17 @@
 // What the holder lookup reads of lock files and /proc: a file that is gone,
 // or is no file, while it is looked at reads as nothing, never as a throw.
+// And the UUCP lock file itself, taken by several programs at once.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "PortHolders.h"
 #include "TestFiles.h"
@@ -57,6 +62,192 @@ INSTANTIATE_TEST_SUITE_P(
                           return entry;
                       },
                       ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the lock file taken by several programs at once ---------------------------
+
+// One round of takers: forked programs, released together, that each try to
+// take the lock, say whether they did, and stay alive until the round ends.
+class TakersAtOnce {
+  public:
+    struct Answer {
+        pid_t pid;
+        bool taken;
+    };
+
+    TakersAtOnce(const std::string& lock, int takers) {
+        if (::pipe(m_go) != 0 || ::pipe(m_said) != 0 || ::pipe(m_end) != 0) return;
+        for (int i = 0; i < takers; ++i) {
+            const pid_t child = ::fork();
+            if (child == 0) Take(lock);
+            if (child > 0) m_takers.push_back(child);
+        }
+        CloseEnd(m_go[0]);
+        CloseEnd(m_said[1]);
+        CloseEnd(m_end[0]);
+    }
+    ~TakersAtOnce() {
+        CloseEnd(m_go[1]);
+        CloseEnd(m_end[1]);
+        for (const pid_t taker : m_takers) ::waitpid(taker, nullptr, 0);
+        CloseEnd(m_said[0]);
+    }
+    TakersAtOnce(const TakersAtOnce&) = delete;
+    TakersAtOnce& operator=(const TakersAtOnce&) = delete;
+
+    // Lets them all go, and gives what each one did.
+    std::vector<Answer> Go() {
+        CloseEnd(m_go[1]);
+        std::vector<Answer> answers;
+        Answer answer{};
+        while (answers.size() < m_takers.size() &&
+               ::read(m_said[0], &answer, sizeof answer) == sizeof answer)
+            answers.push_back(answer);
+        return answers;
+    }
+
+  private:
+    [[noreturn]] void Take(const std::string& lock) {
+        CloseEnd(m_go[1]);
+        CloseEnd(m_said[0]);
+        CloseEnd(m_end[1]);
+        char none = 0;
+        (void)!::read(m_go[0], &none, 1);  // the end of the pipe: all go
+        Answer answer{::getpid(), false};
+        TakeLockFile(lock, answer.taken);
+        (void)!::write(m_said[1], &answer, sizeof answer);
+        (void)!::read(m_end[0], &none, 1);
+        ::_exit(0);
+    }
+    static void CloseEnd(int& fd) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+
+    int m_go[2] = {-1, -1};
+    int m_said[2] = {-1, -1};
+    int m_end[2] = {-1, -1};
+    std::vector<pid_t> m_takers;
+};
+
+// A taker that finds the lock before its pid is in it must not call it stale.
+TEST(LockFile, TakersAtOnceLeaveOneLockWithThePidOfTheOneThatTookIt) {
+    TempFolder folder("quorvane-lock");
+    const std::string lock = folder / "LCK..ttyUSB0";
+    constexpr int kTakers = 4;
+    int badRounds = 0;
+    std::string firstBad;
+    for (int round = 0; round < 100; ++round) {
+        std::string bad;
+        {
+            TakersAtOnce takers(lock, kTakers);
+            const std::vector<TakersAtOnce::Answer> answers = takers.Go();
+            ASSERT_EQ(answers.size(), static_cast<std::size_t>(kTakers));
+            int taken = 0;
+            pid_t holder = -1;
+            for (const auto& answer : answers) {
+                if (!answer.taken) continue;
+                ++taken;
+                holder = answer.pid;
+            }
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%10ld\n", static_cast<long>(holder));
+            const std::string inLock = ReadSmallFile(lock);
+            if (taken != 1 || inLock != expected)
+                bad = std::to_string(taken) + " took it; the lock holds \"" + inLock + "\"";
+        }
+        ::unlink(lock.c_str());
+        if (bad.empty()) continue;
+        if (badRounds++ == 0) firstBad = "round " + std::to_string(round) + ": " + bad;
+    }
+    EXPECT_EQ(badRounds, 0) << firstBad;
+    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{}) << "a file left behind";
+}
+
+// ---- a lock whose pid another program has now -----------------------------------
+
+// A program that lives until the test lets it go.
+class LivingProgram {
+  public:
+    LivingProgram() {
+        if (::pipe(m_end) != 0) return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(m_end[1]);
+            char none = 0;
+            (void)!::read(m_end[0], &none, 1);
+            ::_exit(0);
+        }
+        ::close(m_end[0]);
+    }
+    ~LivingProgram() {
+        ::close(m_end[1]);
+        if (m_pid > 0) ::waitpid(m_pid, nullptr, 0);
+    }
+    LivingProgram(const LivingProgram&) = delete;
+    LivingProgram& operator=(const LivingProgram&) = delete;
+    pid_t Pid() const { return m_pid; }
+
+  private:
+    int m_end[2] = {-1, -1};
+    pid_t m_pid = -1;
+};
+
+struct LockTimeCase {
+    const char* name;
+    bool ownPid;             // the lock names this program; else a program started for the test
+    long writtenSecondsAgo;  // both programs started a moment ago
+    bool taken;
+};
+void PrintTo(const LockTimeCase& row, std::ostream* out) { *out << row.name; }
+
+class LockTime : public ::testing::TestWithParam<LockTimeCase> {};
+
+std::string LockText(long pid) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+}
+
+// A process that started after its pid's lock was written did not write it:
+// the lock's program has ended, and the lock is stale.
+TEST_P(LockTime, ALockWrittenBeforeItsPidsProgramStartedIsStale) {
+    const LockTimeCase& row = GetParam();
+    TempFolder folder("quorvane-lock");
+    const std::string lock = folder / "LCK..ttyUSB0";
+    LivingProgram other;
+    ASSERT_GT(other.Pid(), 0);
+    const long pid = row.ownPid ? static_cast<long>(::getpid()) : static_cast<long>(other.Pid());
+    WriteBytes(lock, LockText(pid));
+    timespec written[2] = {};
+    ::clock_gettime(CLOCK_REALTIME, &written[0]);
+    written[0].tv_sec -= row.writtenSecondsAgo;
+    written[1] = written[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), written, 0), 0);
+
+    const std::string named = LockFileHolder(lock);
+    bool taken = false;
+    const std::string holder = TakeLockFile(lock, taken);
+    EXPECT_EQ(taken, row.taken);
+    EXPECT_EQ(named, holder) << "the holder named is not the one that refuses";
+    if (row.taken || row.ownPid) {
+        EXPECT_EQ(holder, "");
+    } else {
+        const std::string end = "(pid " + std::to_string(pid) + ")";
+        EXPECT_TRUE(holder.size() > end.size() &&
+                    holder.compare(holder.size() - end.size(), end.size(), end) == 0)
+            << holder;
+    }
+    EXPECT_EQ(ReadSmallFile(lock), LockText(row.taken ? ::getpid() : pid));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LockTime,
+    ::testing::Values(LockTimeCase{"written_while_its_program_ran", false, 0, false},
+                      LockTimeCase{"written_an_hour_before_its_program_started", false, 3600, true},
+                      LockTimeCase{"this_programs_pid_written_while_it_ran", true, 0, false},
+                      LockTimeCase{"this_programs_pid_written_before_it_started", true, 3600,
+                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,52 @@
+// The watcher of FileSync.h, the same on every system.
+
+#include "FileSync.h"
+
+#include <atomic>
+
+namespace file_sync {
+
+namespace {
+
+std::atomic<Watcher*> g_watcher{nullptr};
+
+[[noreturn]] void Fail(const char* what, const std::string& name, const std::string& reason) {
+    throw FileError(std::string(what) + " \"" + name + "\": " + reason);
+}
+
+}  // namespace
+
+void SetWatcher(Watcher* watcher) { g_watcher.store(watcher); }
+
+void SyncFile(std::intptr_t native, const std::string& name) {
+    if (Watcher* watcher = g_watcher.load())
+        if (auto refused = watcher->Syncing(Kind::File, name))
+            Fail("Cannot write file", name, *refused);
+    if (const int error = platform::SyncFile(native))
+        Fail("Cannot write file", name, platform::Reason(error));
+}
+
+void SyncFolder(const std::string& folder) {
+    if (Watcher* watcher = g_watcher.load())
+        if (auto refused = watcher->Syncing(Kind::Folder, folder))
+            Fail("Cannot sync folder", folder, *refused);
+    if (const int error = platform::SyncFolder(folder))
+        Fail("Cannot sync folder", folder, platform::Reason(error));
+}
+
+std::string FolderOf(const std::string& path) {
+#ifdef _WIN32
+    const std::size_t slash = path.find_last_of("/\\");
+#else
+    const std::size_t slash = path.rfind('/');
+#endif
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return path.substr(0, 1);
+#ifdef _WIN32
+    // "C:\name": the folder is "C:\", not the drive's current folder "C:".
+    if (slash == 2 && path[1] == ':') return path.substr(0, 3);
+#endif
+    return path.substr(0, slash);
+}
+
+}  // namespace file_sync
