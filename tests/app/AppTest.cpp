@@ -101,8 +101,8 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
     EXPECT_EQ(link->RadioGroup2->ItemIndex(), 3);
 
     EXPECT_EQ(link->RadioGrInstrument->title(), "Instrument");
-    const char* kinds[] = {"Sokkia",    "Pentax CSV", "Zeiss R4",   "Leica",
-                           "Nikon RAW", "Topcon",     "Geodimeter", "Topcon GTS"};
+    const char* kinds[] = {"Sokkia", "Pentax CSV", "Zeiss R4",   "Leica",     "Nikon RAW",
+                           "Topcon", "Geodimeter", "Topcon GTS", "Trimble M5"};
     ASSERT_EQ(link->RadioGrInstrument->Count(), static_cast<int>(std::size(kinds)));
     for (int i = 0; i < link->RadioGrInstrument->Count(); ++i)
         EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);

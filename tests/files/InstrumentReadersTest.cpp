@@ -170,6 +170,16 @@ const std::vector<ReaderCase>& Cases() {
         {"TopconGtsFramingRemoved", K::TopconGts,
          "_'S1_(PEG_)1.500_+P2_ ?+00025000m0900000+0900000d+00025000t**+00+00100_*TREE_,2.000_",
          '.', "P2,25.000,0.000,-0.500,TREE,\r\n"},
+        // Trimble M5: a Y/X/Z line (Y the easting, written first), and the same
+        // with a decimal comma in the program.
+        {"TrimbleM5Coordinates", K::TrimbleM5,
+         "For M5|Adr 00032|PI1           S             K14|Y        2150.000 m   "
+         "|X        5080.000 m   |Z         101.000 m   | \r\n",
+         '.', "K14,2150.000,5080.000,101.000,,\r\n"},
+        {"TrimbleM5DecimalComma", K::TrimbleM5,
+         "For M5|Adr 00033|PI1                         301|Y        2194.675 m   "
+         "|X        5061.863 m   |Z         100.273 m   | \r\n",
+         ',', "301,2194,675,5061,863,100,273,,\r\n"},
         // Zeiss R4 lines as instruments write them: capital axis letters and
         // each value's unit.
         {"R4CapitalX", K::ZeissR4,
