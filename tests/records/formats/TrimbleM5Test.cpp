@@ -74,8 +74,123 @@ std::string Coordinates(const char* name, const char* y, const char* x, const ch
                 Block("Z", z, unit));
 }
 
+std::string Shot(const char* name, const char* distance, const char* horizontal, const char* zenith,
+                 const char* angle, const char* length = "m", char role = ' ',
+                 const char* vertical = "V1", const char* distanceType = "SD") {
+    return Line("PI1", Info(name, role), Block(distanceType, distance, length),
+                Block("Hz", horizontal, angle), Block(vertical, zenith, angle));
+}
+
+// Worked by hand. Station K14 at Y (east) 2150, X (north) 5080, Z 101;
+// th 1.300, ih 1.585. The reference point K15 at Y 2150, X 5180, Z 101.285
+// (due north, level with the instrument's axis less the target height)
+// measured 100.004 on Hz 0, V1 100 gon: 0.004 m beyond it.
+// 301: SD 48.227, Hz 112 deg 05'45", V1 91 deg 12'10":
+//   HD = 48.227 sin V1 = 48.21620, E = 2150 + HD sin Hz = 2194.67517,
+//   N = 5080 + HD cos Hz = 5061.86308, Z = 101 + 1.585 + SD cos V1 - 1.3
+//   = 100.27267; the instrument's own line gives 2194.676, 5061.864,
+//   100.274, which win.
+// 302: SD 35.5, Hz 250 gon, V1 98.5 gon: HD 35.49014, E 2150 - 25.09532 =
+//   2124.90468, N 5054.90468, Z 101 + 1.585 + 0.83637 - 1.3 = 102.12137.
+// 303: SD 20, Hz 45 deg, V1 90 deg: E 2164.14214, N 5094.14214,
+//   Z 101 + 1.585 - 1.3 = 101.285.
+std::string Survey() {
+    return Dump({Line("TI", "KN STAT"), Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
+                 Line("TI", "INPUT", Block("th", "1.300", "m"), Block("ih", "1.585", "m")),
+                 Coordinates("K15", "2150.000", "5180.000", "101.285", 'A'),
+                 Shot("K15", "100.004", "0.0000", "100.0000", "gon", "m", 'A'),
+                 Line("TI", "", Block("Om", "0.0000", "gon")),
+                 Shot("301", "48.227", "112.0545", "91.1210", "DMS"),
+                 Coordinates("301", "2194.676", "5061.864", "100.274"),
+                 Shot("302", "35.500", "250.0000", "98.5000", "gon"),
+                 Shot("303", "20.000", "45.0000", "90.0000", "DEG"),
+                 Shot("304", "12.000", "10.0000", "88.0000", "DMS", "m", ' ', "V2"),
+                 Line("PI1", Info("305"), Block("SD", "1.000", "m"), Block("Hz", "1.0000", "gon"),
+                      Block("V1", "100.0000", "gon"), 'e')});
+}
+
 std::vector<M5Case> Cases() {
     return {
+        {"Survey",
+         Survey(),
+         {{"K14", 2150, 5080, 101},
+          {"K15", 2150, 5180, 101.285},
+          {"301", 2194.676, 5061.864, 100.274},
+          {"302", 2124.90468, 5054.90468, 102.12137},
+          {"303", 2164.14214, 5094.14214, 101.285}},
+         {"5 points (Trimble M5: 3 coordinates, 2 from observations)",
+          "1 observation not computed (line 11: vertical angle V2 is no zenith angle)",
+          "1 M5 line not read (line 12: marked e (in error) by the instrument)",
+          "backsight K14 to K15: 0.004 m"},
+         {"taken as", "0, 0, 0", "off"}},
+        // Shots without Y/X/Z lines of their own, from a station of Z
+        // alone on a point given before; a point in HD, Hz, h mode:
+        //   E 2150 + 30 = 2180, N 5080, Z 101 + 1.585 + 2.5 - 1.3 = 103.785.
+        {"ShotsWithoutCoordinateLines",
+         Dump({Coordinates("K14", "2150.000", "5080.000", "90.000"),
+               Line("PI1", Info("K14", 'S'), Block("Z", "101.000", "m")),
+               Line("TI", "INPUT", Block("th", "1.300", "m"), Block("ih", "1.585", "m")),
+               Shot("303", "20.000", "45.0000", "90.0000", "DEG"),
+               Line("PI1", Info("306"), Block("HD", "30.000", "m"), Block("Hz", "100.0000", "gon"),
+                    Block("h", "2.500", "m")),
+               Shot("302", "35.500", "250.0000", "98.5000", "gon")}),
+         {{"K14", 2150, 5080, 90},
+          {"303", 2164.14214, 5094.14214, 101.285},
+          {"306", 2180, 5080, 103.785},
+          {"302", 2124.90468, 5054.90468, 102.12137}},
+         {"4 points (Trimble M5: 1 coordinate, 3 from observations)"},
+         {"0, 0, 0"}},
+        // Feet: station at E 7053.150, N 16666.010, Z 331.365 ft, ih 5.200,
+        // th 4.265, SD 158.225 ft on the angles of 301:
+        //   E 7199.72202, N 16606.50569, Z 328.97872;
+        // 302 100 ft east, level: Z 331.365 + 5.2 - 4.265 = 332.300.
+        {"Feet",
+         Dump({Coordinates("K14", "7053.150", "16666.010", "331.365", 'S', "ft"),
+               Line("TI", "INPUT", Block("th", "4.265", "ft"), Block("ih", "5.200", "ft")),
+               Shot("301", "158.225", "112.0545", "91.1210", "DMS", "ft"),
+               Shot("302", "100.000", "90.0000", "90.0000", "DEG", "ft")}),
+         {{"K14", 7053.150, 16666.010, 331.365},
+          {"301", 7199.72202, 16606.50569, 328.97872},
+          {"302", 7153.150, 16666.010, 332.300}},
+         {"3 points (Trimble M5: 1 coordinate, 2 from observations)"}},
+        {"MetresAndFeetMixed",
+         Dump({Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
+               Shot("301", "158.225", "112.0545", "91.1210", "DMS", "ft")}),
+         {{"K14", 2150, 5080, 101}},
+         {"1 observation not computed (line 2: metres and feet mixed)"}},
+        // Angles without a unit before any other: gon, and the words say so.
+        // Before any station: at 0, 0, 0 with Hz an azimuth: 50 gon, level,
+        // 10 m: E 7.07107, N 7.07107.
+        {"AngleWithoutUnit",
+         Dump({Shot("1", "10.000", "50.0000", "100.0000", ""),
+               Shot("2", "10.000", "50.0000", "100.0000", "")}),
+         {{"1", 7.07107, 7.07107, 0}, {"2", 7.07107, 7.07107, 0}},
+         {"2 points, 2 from observations of a station without coordinates (0, 0, 0)",
+          "M5 angles without a unit taken as gon"}},
+        {"UnknownAngleUnit",
+         Dump({Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
+               Shot("301", "48.227", "112.0545", "91.1210", "xyz")}),
+         {{"K14", 2150, 5080, 101}},
+         {"1 observation not computed (line 2: unit not understood)"}},
+        // 91 deg 72 min is no DDD.MMSS angle: computed as 92 deg 12'10"
+        // all the same (no heights: E 2194.65200, N 5061.87249, Z 99.14633),
+        // and named.
+        {"ImpossibleMinutes",
+         Dump({Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
+               Shot("301", "48.227", "112.0545", "91.7210", "DMS"),
+               Shot("302", "35.500", "250.0000", "98.5000", "gon")}),
+         {{"K14", 2150, 5080, 101},
+          {"301", 2194.65200, 5061.87249, 99.14633},
+          {"302", 2124.90468, 5054.90468, 101.83637}},
+         {"3 points", "60 or more"}},
+        // A backsight measured 0.104 m beyond the known point is off.
+        {"BacksightOff",
+         Dump({Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
+               Line("TI", "INPUT", Block("th", "1.300", "m"), Block("ih", "1.585", "m")),
+               Coordinates("K15", "2150.000", "5180.000", "101.285", 'A'),
+               Shot("K15", "100.104", "0.0000", "100.0000", "gon", "m", 'A')}),
+         {{"K14", 2150, 5080, 101}, {"K15", 2150, 5180, 101.285}},
+         {"backsight K14 to K15: 0.104 m off"}},
         {"CoordinateLines",
          Dump({Line("TI", "KN STAT"), Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
                Coordinates("301", "2194.675", "5061.863", "100.273")}),
@@ -114,6 +229,8 @@ std::vector<M5Case> Cases() {
          {"1 M5 line not read (line 1: value blocks missing)"}},
     };
 }
+
+void PrintTo(const M5Case& c, std::ostream* os) { *os << c.Name; }
 
 class TrimbleM5Dumps : public ::testing::TestWithParam<M5Case> {};
 
