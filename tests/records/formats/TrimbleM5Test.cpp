@@ -125,7 +125,9 @@ std::vector<M5Case> Cases() {
          {"taken as", "0, 0, 0", "off"}},
         // Shots without Y/X/Z lines of their own, from a station of Z
         // alone on a point given before; a point in HD, Hz, h mode:
-        //   E 2150 + 30 = 2180, N 5080, Z 101 + 1.585 + 2.5 - 1.3 = 103.785.
+        //   E 2150 + 30 = 2180, N 5080, Z 101 + 1.585 + 2.5 - 1.3 = 103.785;
+        // in HD, Hz, Z mode (307, 10 m north at Z 105); in mil and grd
+        // (308: 1600 mil is east, V1 100 grd level: Z 101.285).
         {"ShotsWithoutCoordinateLines",
          Dump({Coordinates("K14", "2150.000", "5080.000", "90.000"),
                Line("PI1", Info("K14", 'S'), Block("Z", "101.000", "m")),
@@ -133,12 +135,18 @@ std::vector<M5Case> Cases() {
                Shot("303", "20.000", "45.0000", "90.0000", "DEG"),
                Line("PI1", Info("306"), Block("HD", "30.000", "m"), Block("Hz", "100.0000", "gon"),
                     Block("h", "2.500", "m")),
-               Shot("302", "35.500", "250.0000", "98.5000", "gon")}),
+               Shot("302", "35.500", "250.0000", "98.5000", "gon"),
+               Line("PI1", Info("307"), Block("HD", "10.000", "m"), Block("Hz", "0.0000", "grd"),
+                    Block("Z", "105.000", "m")),
+               Line("PI1", Info("308"), Block("SD", "10.000", "m"), Block("Hz", "1600.000", "mil"),
+                    Block("V1", "100.0000", "grd"))}),
          {{"K14", 2150, 5080, 90},
           {"303", 2164.14214, 5094.14214, 101.285},
           {"306", 2180, 5080, 103.785},
-          {"302", 2124.90468, 5054.90468, 102.12137}},
-         {"4 points (Trimble M5: 1 coordinate, 3 from observations)"},
+          {"302", 2124.90468, 5054.90468, 102.12137},
+          {"307", 2150, 5090, 105},
+          {"308", 2160, 5080, 101.285}},
+         {"6 points (Trimble M5: 1 coordinate, 5 from observations)"},
          {"0, 0, 0"}},
         // Feet: station at E 7053.150, N 16666.010, Z 331.365 ft, ih 5.200,
         // th 4.265, SD 158.225 ft on the angles of 301:
@@ -283,6 +291,51 @@ TEST_P(TrimbleM5Dumps, SameFromAnyLine) {
 
 INSTANTIATE_TEST_SUITE_P(TrimbleM5, TrimbleM5Dumps, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// The points of `dump` read by a reader made with `choices`, and the
+// assumptions its lines made.
+std::vector<PointRecord> ReadWith(const std::string& dump, const ReadChoices& choices,
+                                  std::vector<std::string>& assumptions) {
+    std::vector<PointRecord> out;
+    const auto reader = MakeLineReader(kM5, '.', choices);
+    for (const std::string_view line : SplitLines(dump)) {
+        const LineResult result = reader->Read(line);
+        if (result.Outcome.Assumption != nullptr) assumptions.push_back(result.Outcome.Assumption);
+        for (const LinePoint& p : result.Points) {
+            PointRecord record;
+            if (PointValues(p, '.', record.X, record.Y, record.Z)) {
+                record.Name = p.Name;
+                out.push_back(record);
+            }
+        }
+    }
+    return out;
+}
+
+// 301 of the survey with its angles' unit left out: DDD.MMSS as the
+// operator chose, until an angle names its unit; then that unit.
+TEST(TrimbleM5AngleUnit, TheOperatorsChoiceUntilTheDumpNamesOne) {
+    const std::string dump =
+        Dump({Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
+              Line("TI", "INPUT", Block("th", "1.300", "m"), Block("ih", "1.585", "m")),
+              Shot("301", "48.227", "112.0545", "91.1210", ""),
+              Shot("303", "20.000", "50.0000", "100.0000", "gon"),
+              Shot("302", "35.500", "250.0000", "98.5000", "")});
+    std::vector<std::string> assumptions;
+    const auto points = ReadWith(dump, {AngleUnit::DegreesSexagesimal}, assumptions);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[1].Name, "301");
+    EXPECT_NEAR(static_cast<double>(points[1].X), 2194.67517, 0.0005);
+    EXPECT_NEAR(static_cast<double>(points[1].Y), 5061.86308, 0.0005);
+    EXPECT_NEAR(static_cast<double>(points[1].Z), 100.27267, 0.0005);
+    EXPECT_EQ(points[3].Name, "302");
+    EXPECT_NEAR(static_cast<double>(points[3].X), 2124.90468, 0.0005);
+    EXPECT_NEAR(static_cast<double>(points[3].Z), 102.12137, 0.0005);
+    EXPECT_EQ(assumptions,
+              (std::vector<std::string>{
+                  "M5 angles without a unit taken in the unit chosen",
+                  "M5 angles without a unit taken in the unit of the angles before them"}));
+}
 
 TEST(TrimbleM5Line, BlocksByColumnsAndBySeparators) {
     const std::string line = Line("PI1", Info("301", 'A', "FENCE"), Block("SD", "48.227", "m"),
