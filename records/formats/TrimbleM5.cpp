@@ -155,6 +155,12 @@ class TrimbleM5Reader final : public LineReader {
             m_shotsHaveCoordinates = false;
             EmitPending();
         }
+        // The shot given on the line before has its coordinates after all:
+        // later shots are held back again.
+        if (m_shotGiven && usable && m5.Name == m_shotGivenName && m5.Find("Y") != nullptr &&
+            m5.Find("X") != nullptr)
+            m_shotsHaveCoordinates = true;
+        m_shotGiven = false;
         if (fault == M5LineFault::NotM5) return;
         if (fault == M5LineFault::BlocksMissing) {
             NotRead("value blocks missing");
@@ -350,7 +356,11 @@ class TrimbleM5Reader final : public LineReader {
         got.SetUp = m_setUp;
         got.SetUpName = Keep(m_stationName);
         m_pending = Pending{std::string(name), std::string(code), m_stationName, got};
-        if (!m_shotsHaveCoordinates) EmitPending();
+        if (!m_shotsHaveCoordinates) {
+            EmitPending();
+            m_shotGiven = true;
+            m_shotGivenName = name;
+        }
     }
 
     // The unit of an angle; where it is not written, the unit of the angles
@@ -451,6 +461,9 @@ class TrimbleM5Reader final : public LineReader {
     // Whether the shots so far came each with its Y/X/Z line: only then is
     // a shot held back for the line after it.
     bool m_shotsHaveCoordinates = true;
+    // A shot given on its own line, the line before.
+    bool m_shotGiven = false;
+    std::string m_shotGivenName;
 
     // Of the line being read.
     std::vector<LinePoint>* m_points = nullptr;

@@ -60,14 +60,19 @@ M5LineFault ReadM5Line(std::string_view line, M5Line& out);
 // "DEG" decimal degrees, "mil"); nullopt for another.
 std::optional<AngleUnit> M5AngleUnit(std::string_view unit);
 
-// The instrument table's reader. A line of Y, X and Z is a point: X the
-// M5 Y (easting), Y the M5 X (northing). Shots (SD, Hz, V1; or HD, Hz and
-// h or Z) are computed from the station (a PI line with role S) with the
-// target and instrument heights (th, ih) in force; Hz is taken as an
+// The instrument table's reader. A PI line of Y and X (and Z) is a point: X
+// the M5 Y (easting), Y the M5 X (northing), Z 0 where it has none. A line
+// of role S (or the first PI line after "TI KN STAT") is the station too; a
+// role S line of Z alone stands on the point of its name given before.
+// Shots (SD, Hz, V1; or HD, Hz and h or Z) are computed from the station
+// with the target and instrument heights (th, ih) in force, Hz taken as an
 // azimuth. A shot followed by a Y/X/Z line of its own point number gives
-// that line's coordinates instead of its own. A shot of an A or B reference
-// point with known coordinates is checked against them. The operator's
-// angle unit stands in for a unit the dump does not write, before any other
-// angle names one.
+// that line's coordinates instead of its own: while the dump's shots come
+// with such lines, a shot's point is held back for one line (so a shot on
+// the last line of such a dump gives none). A shot of an A or B reference
+// point of known coordinates is checked against them and gives no point.
+// The operator's angle unit stands in for a unit the dump does not write,
+// before any angle names one. A line marked "e", or with fewer than three
+// value blocks, is not read.
 std::unique_ptr<LineReader> MakeTrimbleM5Reader(char decimalSeparator,
                                                 const ReadChoices& choices = {});

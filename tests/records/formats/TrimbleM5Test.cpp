@@ -148,6 +148,24 @@ std::vector<M5Case> Cases() {
           {"308", 2160, 5080, 101.285}},
          {"6 points (Trimble M5: 1 coordinate, 5 from observations)"},
          {"0, 0, 0"}},
+        // A dump whose shots came alone, then with their Y/X/Z lines: the
+        // first shot with its line gives its point twice (computed, then the
+        // instrument's: the reader had stopped holding shots back), the next
+        // once, the instrument's.
+        {"ShotsAloneThenWithCoordinateLines",
+         Dump({Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
+               Line("TI", "INPUT", Block("th", "1.300", "m"), Block("ih", "1.585", "m")),
+               Shot("303", "20.000", "45.0000", "90.0000", "DEG"),
+               Shot("302", "35.500", "250.0000", "98.5000", "gon"),
+               Coordinates("302", "2124.905", "5054.905", "102.121"),
+               Shot("301", "48.227", "112.0545", "91.1210", "DMS"),
+               Coordinates("301", "2194.676", "5061.864", "100.274")}),
+         {{"K14", 2150, 5080, 101},
+          {"303", 2164.14214, 5094.14214, 101.285},
+          {"302", 2124.90468, 5054.90468, 102.12137},
+          {"302", 2124.905, 5054.905, 102.121},
+          {"301", 2194.676, 5061.864, 100.274}},
+         {"5 points (Trimble M5: 3 coordinates, 2 from observations)"}},
         // Feet: station at E 7053.150, N 16666.010, Z 331.365 ft, ih 5.200,
         // th 4.265, SD 158.225 ft on the angles of 301:
         //   E 7199.72202, N 16606.50569, Z 328.97872;
