@@ -184,7 +184,7 @@ class TrimbleM5Reader final : public LineReader {
             TakeCoordinates(m5, ownCoordinates, station);
             return;
         }
-        if (station && m5.Find("Z") != nullptr) {
+        if (station && m5.Find("Z") != nullptr && m5.Find("Hz") == nullptr) {
             TakeStationHeight(m5);
             return;
         }
