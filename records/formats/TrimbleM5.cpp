@@ -1,6 +1,8 @@
 #include "TrimbleM5.h"
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
