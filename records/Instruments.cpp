@@ -7,6 +7,7 @@
 #include "SokkiaSdr.h"
 #include "TopconGts.h"
 #include "TopconText.h"
+#include "TrimbleM5.h"
 #include "ZeissR4.h"
 
 namespace {
@@ -91,6 +92,16 @@ constexpr Instrument kInstruments[] = {
      .AngleList = nullptr,
      .LooseLines = false,
      .IsRecord = IsGtsRecord,
+     .Tags = nullptr,
+     .UsualLine = nullptr},
+    {.Kind = InstrumentKind::TrimbleM5,
+     .Caption = "Trimble M5",
+     .CliWord = "trimble-m5",
+     .MakeReader = MakeTrimbleM5Reader,
+     .Fields = nullptr,
+     .AngleList = nullptr,
+     .LooseLines = false,
+     .IsRecord = IsTrimbleM5Record,
      .Tags = nullptr,
      .UsualLine = nullptr},
 };

@@ -48,7 +48,7 @@ std::span<const Instrument> Instruments();
 const Instrument* FindInstrument(InstrumentKind kind);
 
 // The caption of `kind`: "Sokkia", "Pentax CSV", "Zeiss R4", "Leica",
-// "Nikon RAW", "Topcon"; "" for a value outside the table.
+// "Nikon RAW", "Topcon", ..., "Trimble M5"; "" for a value outside the table.
 const char* InstrumentCaption(InstrumentKind kind);
 
 // A reader of `kind`'s lines in its first state, numbers read and written
@@ -58,6 +58,7 @@ std::unique_ptr<LineReader> MakeLineReader(InstrumentKind kind, char decimalSepa
                                            const ReadChoices& choices = {});
 
 // The CLI words with their kinds' numbers, for help and messages:
-// "sokkia (0), pentax (1), ... or geodimeter (6)" when `withIndex`, else
-// "sokkia, pentax, zeiss, leica, nikon, topcon or geodimeter".
+// "sokkia (0), pentax (1), ... or trimble-m5 (8)" when `withIndex`, else
+// "sokkia, pentax, zeiss, leica, nikon, topcon, geodimeter, topcon-gts or
+// trimble-m5".
 std::string InstrumentWordList(bool withIndex);

@@ -55,7 +55,8 @@ class WindowTest : public WindowFixture {
 
 TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
     EXPECT_EQ(window->windowTitle(), "Quorvane");
-    EXPECT_EQ(window->size(), QSize(544, 429));  // a row taller for the fifth instrument
+    // A row taller for the fifth instrument, another for the ninth.
+    EXPECT_EQ(window->size(), QSize(544, 446));
     EXPECT_EQ(window->pos(), QPoint(379, 173));
 
     const struct {
@@ -101,8 +102,8 @@ TEST_F(WindowTest, OpensWithItsCaptionsItemsAndDefaults) {
     EXPECT_EQ(link->RadioGroup2->ItemIndex(), 3);
 
     EXPECT_EQ(link->RadioGrInstrument->title(), "Instrument");
-    const char* kinds[] = {"Sokkia",    "Pentax CSV", "Zeiss R4",   "Leica",
-                           "Nikon RAW", "Topcon",     "Geodimeter", "Topcon GTS"};
+    const char* kinds[] = {"Sokkia", "Pentax CSV", "Zeiss R4",   "Leica",     "Nikon RAW",
+                           "Topcon", "Geodimeter", "Topcon GTS", "Trimble M5"};
     ASSERT_EQ(link->RadioGrInstrument->Count(), static_cast<int>(std::size(kinds)));
     for (int i = 0; i < link->RadioGrInstrument->Count(); ++i)
         EXPECT_EQ(link->RadioGrInstrument->Button(i)->text(), kinds[i]);
@@ -160,7 +161,7 @@ TEST_F(WindowTest, CommandPanelControlsSitAtTheirPlaces) {
         {link->Button3, {3, 58, 168, 27}},
         {link->Button4, {3, 112, 168, 27}},
         {link->ComboBox1, {174, 5, 102, 21}},
-        {link->RadioGrInstrument, {3, 139, 374, 54}},
+        {link->RadioGrInstrument, {3, 139, 374, 71}},
         {link->Button6, {3, 85, 168, 27}},
         {link->Button5, {184, 120, 97, 25}},
         {link->Button7, {288, 112, 73, 25}},
@@ -177,7 +178,7 @@ TEST_F(WindowTest, CommandPanelControlsSitAtTheirPlaces) {
     // Extra room goes to the link panel and its tab control only.
     EXPECT_EQ(window->FrPelmarinAdv1->width(), 159);
     EXPECT_EQ(window->FrPelmarinAdv1->height(), 700);
-    EXPECT_EQ(link->Panel1->height(), 194);
+    EXPECT_EQ(link->Panel1->height(), 211);
     // The first four instruments in a row as they always were, the fifth
     // below the first and the sixth and seventh beside it, in the columns of
     // the second and third.
@@ -193,6 +194,10 @@ TEST_F(WindowTest, CommandPanelControlsSitAtTheirPlaces) {
     EXPECT_LE(group->Button(5)->geometry().bottom(), group->height());
     EXPECT_EQ(group->Button(6)->y(), group->Button(4)->y());
     EXPECT_EQ(group->Button(6)->x(), group->Button(2)->x());
+    // The ninth on a third row, below the fifth.
+    EXPECT_EQ(group->Button(8)->x(), group->Button(4)->x());
+    EXPECT_GT(group->Button(8)->y(), group->Button(4)->geometry().bottom());
+    EXPECT_LE(group->Button(8)->geometry().bottom(), group->height());
     EXPECT_EQ(link->Panel1->width(), 900 - 159);
     link->PageControl1->setCurrentIndex(1);
     QApplication::processEvents();

@@ -248,6 +248,15 @@ TEST_F(CliFiles, SaysWhatTheLinesGaveAsTheStatusLine) {
         {"BacksightByAngle", Fixture("records-backsight-angle-only.txt"), "sokkia",
          "2 points (Sokkia); backsight S1 to B1: 0\xB0"
          "00'12\"\n"},
+        // Trimble M5: a station and two shots.
+        {"TrimbleM5Shots",
+         "For M5|Adr 00001|PI1           S             K14|Y        2150.000 m   "
+         "|X        5080.000 m   |Z         101.000 m   | \r\n"
+         "For M5|Adr 00002|PI1                         303|SD         20.000 m   "
+         "|Hz        45.0000 DEG |V1        90.0000 DEG | \r\n"
+         "For M5|Adr 00003|PI1                         306|HD         30.000 m   "
+         "|Hz       100.0000 gon |h           2.500 m   | \r\n",
+         "trimble-m5", "3 points (Trimble M5: 1 coordinate, 2 from observations)\n"},
         // Free-form lines, read or not, are no GSI lines.
         {"FreeLines", "P1 1 2 3 A\r\nP2 x 2 3\r\nP3 4 5 6\r\n", "leica", ""},
     };

@@ -170,6 +170,29 @@ const std::vector<ReaderCase>& Cases() {
         {"TopconGtsFramingRemoved", K::TopconGts,
          "_'S1_(PEG_)1.500_+P2_ ?+00025000m0900000+0900000d+00025000t**+00+00100_*TREE_,2.000_",
          '.', "P2,25.000,0.000,-0.500,TREE,\r\n"},
+        // Trimble M5: a Y/X/Z line (Y the easting, written first), and the same
+        // with a decimal comma in the program.
+        {"TrimbleM5Coordinates", K::TrimbleM5,
+         "For M5|Adr 00032|PI1           S             K14|Y        2150.000 m   "
+         "|X        5080.000 m   |Z         101.000 m   | \r\n",
+         '.', "K14,2150.000,5080.000,101.000,,\r\n"},
+        {"TrimbleM5DecimalComma", K::TrimbleM5,
+         "For M5|Adr 00033|PI1                         301|Y        2194.675 m   "
+         "|X        5061.863 m   |Z         100.273 m   | \r\n",
+         ',', "301,2194,675,5061,863,100,273,,\r\n"},
+        // A station and two shots without Y/X/Z lines of their own (the
+        // first held back for one line): 20 m at 45 deg level, 30 m east
+        // 2.5 m up.
+        {"TrimbleM5Shots", K::TrimbleM5,
+         "For M5|Adr 00001|PI1           S             K14|Y        2150.000 m   "
+         "|X        5080.000 m   |Z         101.000 m   | \r\n"
+         "For M5|Adr 00002|PI1                         303|SD         20.000 m   "
+         "|Hz        45.0000 DEG |V1        90.0000 DEG | \r\n"
+         "For M5|Adr 00003|PI1                         306|HD         30.000 m   "
+         "|Hz       100.0000 gon |h           2.500 m   | \r\n",
+         '.',
+         "K14,2150.000,5080.000,101.000,,\r\n303,2164.142,5094.142,101.000,,\r\n"
+         "306,2180.000,5080.000,103.500,,\r\n"},
         // Zeiss R4 lines as instruments write them: capital axis letters and
         // each value's unit.
         {"R4CapitalX", K::ZeissR4,
