@@ -1,5 +1,6 @@
 #include "TrimbleM5.h"
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -87,29 +88,15 @@ constexpr const char* kLengthAsBefore =
     "M5 lengths without a unit taken in the unit of the lengths before them (metres where none "
     "is named)";
 constexpr const char* kWithoutZ = "M5 points without Z written at height 0";
+// How far the instrument's own coordinates of a shot may lie from the point
+// the shot computes (the instrument may correct what it writes).
+constexpr double kOwnResultTolerance = 0.05;
 
 // The reason a shot of another vertical system gives no point.
 const char* VerticalSystemReason(std::string_view type) {
     if (type == "V2") return "vertical angle V2 is no zenith angle";
     if (type == "V3") return "vertical angle V3 is no zenith angle";
     return "vertical angle V4 is no zenith angle";
-}
-
-// The point a computed observation gives, as the table's readers take it.
-LinePoint ObservedLinePoint(const ObservationLine& got) {
-    LinePoint point;
-    point.Name = got.Name;
-    point.Code = got.Code;
-    point.FromText = false;
-    point.X = got.X;
-    point.Y = got.Y;
-    point.Z = got.Z;
-    point.Origin =
-        got.kind == ObservationLine::Kind::Station ? PointOrigin::Station : PointOrigin::Observed;
-    point.StationWithoutCoordinates = got.StationWithoutCoordinates;
-    point.SetUp = got.SetUp;
-    point.SetUpName = got.SetUpName;
-    return point;
 }
 
 class TrimbleM5Reader final : public LineReader {
@@ -121,7 +108,7 @@ class TrimbleM5Reader final : public LineReader {
         return std::make_unique<TrimbleM5Reader>(*this);
     }
     bool CarriesState() const override { return true; }
-    // Any line gives a shot held back from the line before it.
+    // Any line ends the check of the shot before it.
     bool MayChangeState(std::string_view line) const noexcept override { return !line.empty(); }
     void Advance(std::string_view line) override {
         std::vector<LinePoint> points;
@@ -138,11 +125,11 @@ class TrimbleM5Reader final : public LineReader {
     }
 
   private:
-    // A computed shot held back for one line: the Y/X/Z line of its own
-    // point may follow and give the instrument's coordinates instead.
-    struct Pending {
-        std::string Name, Code, SetUpName;
-        ObservationLine Got;
+    // The shot the line before gave: a Y/X/Z line of its point that
+    // follows is the instrument's own result for it.
+    struct LastShot {
+        std::string Name;
+        double Easting, Northing, Height;
     };
 
     void Take(std::string_view line) {
@@ -150,19 +137,10 @@ class TrimbleM5Reader final : public LineReader {
         M5Line m5;
         const M5LineFault fault = ReadM5Line(line, m5);
         const bool usable = fault == M5LineFault::None && !m5.Error && m5.IsPoint();
-        const bool ownCoordinates = usable && m_pending && m5.Name == m_pending->Name &&
+        const bool ownCoordinates = usable && m_lastShot && m5.Name == m_lastShot->Name &&
                                     m5.Find("Y") != nullptr && m5.Find("X") != nullptr;
-        if (m_pending && !ownCoordinates) {
-            // Shots of this dump come without coordinates of their own.
-            m_shotsHaveCoordinates = false;
-            EmitPending();
-        }
-        // The shot given on the line before has its coordinates after all:
-        // later shots are held back again.
-        if (m_shotGiven && usable && m5.Name == m_shotGivenName && m5.Find("Y") != nullptr &&
-            m5.Find("X") != nullptr)
-            m_shotsHaveCoordinates = true;
-        m_shotGiven = false;
+        const std::optional<LastShot> lastShot = std::move(m_lastShot);
+        m_lastShot.reset();
         if (fault == M5LineFault::NotM5) return;
         if (fault == M5LineFault::BlocksMissing) {
             NotRead("value blocks missing");
@@ -183,7 +161,7 @@ class TrimbleM5Reader final : public LineReader {
         m_expectStation = false;
         const bool station = m5.Role == 'S' || (expectStation && m5.Role == 0);
         if (m5.Find("Y") != nullptr || m5.Find("X") != nullptr) {
-            TakeCoordinates(m5, ownCoordinates, station);
+            TakeCoordinates(m5, ownCoordinates ? &*lastShot : nullptr, station);
             return;
         }
         if (station && m5.Find("Z") != nullptr && m5.Find("Hz") == nullptr) {
@@ -208,7 +186,9 @@ class TrimbleM5Reader final : public LineReader {
         }
     }
 
-    void TakeCoordinates(const M5Line& m5, bool own, bool station) {
+    // `shot`: the shot just given of this point, whose point these
+    // coordinates check instead of giving a second one.
+    void TakeCoordinates(const M5Line& m5, const LastShot* shot, bool station) {
         const M5Block* y = m5.Find("Y");
         const M5Block* x = m5.Find("X");
         const M5Block* z = m5.Find("Z");
@@ -223,24 +203,27 @@ class TrimbleM5Reader final : public LineReader {
         }
         LengthFeet(*y);
         LengthFeet(*x);
+        if (z != nullptr) LengthFeet(*z);
+        const Position at{x->Value.value, y->Value.value, z != nullptr ? z->Value.value : 0};
+        m_known.Add(m5.Name, at);
+        if (shot != nullptr) {
+            const double plan =
+                std::hypot(at.Easting - shot->Easting, at.Northing - shot->Northing);
+            const double rise = z != nullptr ? std::abs(at.Height - shot->Height) : 0;
+            if (!(plan <= kOwnResultTolerance && rise <= kOwnResultTolerance))
+                NotRead("the instrument's coordinates more than 0.05 m from its shot's");
+            return;
+        }
         LinePoint& point = m_points->emplace_back();
         point.Name = Keep(m5.Name);
         point.Code = Keep(m5.Code);
         point.XText = Number(y->ValueText);
         point.YText = Number(x->ValueText);
         if (z != nullptr) {
-            LengthFeet(*z);
             point.ZText = Number(z->ValueText);
         } else {
             point.ZText = Number("0");
             Assume(kWithoutZ);
-        }
-        const Position at{x->Value.value, y->Value.value, z != nullptr ? z->Value.value : 0};
-        m_known.Add(m5.Name, at);
-        if (own) {
-            // The instrument's own result for the shot before: it wins.
-            m_shotsHaveCoordinates = true;
-            m_pending.reset();
         }
         if (station) SetStation(m5.Name, m5.Code, at, false);
     }
@@ -357,12 +340,8 @@ class TrimbleM5Reader final : public LineReader {
         }
         got.SetUp = m_setUp;
         got.SetUpName = Keep(m_stationName);
-        m_pending = Pending{std::string(name), std::string(code), m_stationName, got};
-        if (!m_shotsHaveCoordinates) {
-            EmitPending();
-            m_shotGiven = true;
-            m_shotGivenName = name;
-        }
+        Emit(got);
+        m_lastShot = LastShot{std::string(name), got.X, got.Y, got.Z};
     }
 
     // The unit of an angle; where it is not written, the unit of the angles
@@ -404,16 +383,7 @@ class TrimbleM5Reader final : public LineReader {
             ++m_out.ImpossibleAngles;
     }
 
-    void EmitPending() {
-        Pending pending = std::move(*m_pending);
-        m_pending.reset();
-        pending.Got.Name = Keep(pending.Name);
-        pending.Got.Code = Keep(pending.Code);
-        pending.Got.SetUpName = Keep(pending.SetUpName);
-        Emit(pending.Got);
-    }
-
-    void Emit(const ObservationLine& got) { m_points->push_back(ObservedLinePoint(got)); }
+    void Emit(const ObservationLine& got) { AppendObservedPoint(got, *m_points); }
 
     void NotRead(const char* reason) {
         m_out.kind = LineOutcome::Kind::NotRead;
@@ -459,13 +429,7 @@ class TrimbleM5Reader final : public LineReader {
     std::optional<AngleUnit> m_lastAngle;
     std::optional<bool> m_feet;  // the dump's length unit, from the first named
     KnownPoints m_known;
-    std::optional<Pending> m_pending;
-    // Whether the shots so far came each with its Y/X/Z line: only then is
-    // a shot held back for the line after it.
-    bool m_shotsHaveCoordinates = true;
-    // A shot given on its own line, the line before.
-    bool m_shotGiven = false;
-    std::string m_shotGivenName;
+    std::optional<LastShot> m_lastShot;
 
     // Of the line being read.
     std::vector<LinePoint>* m_points = nullptr;

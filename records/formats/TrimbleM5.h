@@ -66,10 +66,9 @@ std::optional<AngleUnit> M5AngleUnit(std::string_view unit);
 // role S line of Z alone stands on the point of its name given before.
 // Shots (SD, Hz, V1; or HD, Hz and h or Z) are computed from the station
 // with the target and instrument heights (th, ih) in force, Hz taken as an
-// azimuth. A shot followed by a Y/X/Z line of its own point number gives
-// that line's coordinates instead of its own: while the dump's shots come
-// with such lines, a shot's point is held back for one line (so a shot on
-// the last line of such a dump gives none). A shot of an A or B reference
+// azimuth, each on its own line. A Y/X/Z line of the point of the shot just
+// before is the instrument's own result for it: no second point, and not
+// read where it lies more than 0.05 m from the shot's. A shot of an A or B reference
 // point of known coordinates is checked against them and gives no point.
 // The operator's angle unit stands in for a unit the dump does not write,
 // before any angle names one. A line marked "e", or with fewer than three

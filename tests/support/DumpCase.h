@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ struct DumpCase {
     std::vector<std::string> Words;  // each found in the status line
     std::vector<std::string> Absent = {};
 };
+
+// A failure names the case, not its bytes.
+inline void PrintTo(const DumpCase& c, std::ostream* out) { *out << c.Name; }
 
 inline std::string DumpCaseName(const testing::TestParamInfo<DumpCase>& info) {
     return info.param.Name;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DumpCase.h"
 #include "Instruments.h"
 #include "PointList.h"
 #include "ReadAs.h"
@@ -18,21 +19,8 @@ namespace {
 
 constexpr InstrumentKind kM5 = InstrumentKind::TrimbleM5;
 
-// A point as the coordinate file writes it: X the easting (M5 Y), Y the
+// Points as the coordinate file writes them: X the easting (M5 Y), Y the
 // northing (M5 X).
-struct Expected {
-    std::string Name;
-    double X, Y, Z;
-};
-
-struct M5Case {
-    const char* Name;
-    std::string Dump;
-    std::vector<Expected> Points;
-    std::vector<std::string> Words;  // each found in the status line
-    std::vector<std::string> Absent = {};
-};
-
 // A value block as the columns put it: type (2), blank, value right-aligned
 // (14), blank, unit (4).
 std::string Block(const char* type = "", const char* value = "", const char* unit = "") {
@@ -89,7 +77,7 @@ std::string Shot(const char* name, const char* distance, const char* horizontal,
 //   HD = 48.227 sin V1 = 48.21620, E = 2150 + HD sin Hz = 2194.67517,
 //   N = 5080 + HD cos Hz = 5061.86308, Z = 101 + 1.585 + SD cos V1 - 1.3
 //   = 100.27267; the instrument's own line gives 2194.676, 5061.864,
-//   100.274, which win.
+//   100.274: within 0.05 m of it, a check and no second point.
 // 302: SD 35.5, Hz 250 gon, V1 98.5 gon: HD 35.49014, E 2150 - 25.09532 =
 //   2124.90468, N 5054.90468, Z 101 + 1.585 + 0.83637 - 1.3 = 102.12137.
 // 303: SD 20, Hz 45 deg, V1 90 deg: E 2164.14214, N 5094.14214,
@@ -109,16 +97,16 @@ std::string Survey() {
                       Block("V1", "100.0000", "gon"), 'e')});
 }
 
-std::vector<M5Case> Cases() {
+std::vector<DumpCase> Cases() {
     return {
         {"Survey",
          Survey(),
          {{"K14", 2150, 5080, 101},
           {"K15", 2150, 5180, 101.285},
-          {"301", 2194.676, 5061.864, 100.274},
+          {"301", 2194.67517, 5061.86308, 100.27267},
           {"302", 2124.90468, 5054.90468, 102.12137},
           {"303", 2164.14214, 5094.14214, 101.285}},
-         {"5 points (Trimble M5: 3 coordinates, 2 from observations)",
+         {"5 points (Trimble M5: 2 coordinates, 3 from observations)",
           "1 observation not computed (line 11: vertical angle V2 is no zenith angle)",
           "1 M5 line not read (line 12: marked e (in error) by the instrument)",
           "backsight K14 to K15: 0.004 m"},
@@ -148,10 +136,10 @@ std::vector<M5Case> Cases() {
           {"308", 2160, 5080, 101.285}},
          {"6 points (Trimble M5: 1 coordinate, 5 from observations)"},
          {"0, 0, 0"}},
-        // A dump whose shots came alone, then with their Y/X/Z lines: the
-        // first shot with its line gives its point twice (computed, then the
-        // instrument's: the reader had stopped holding shots back), the next
-        // once, the instrument's.
+        // Shots alone, then with their Y/X/Z lines, and a shot on the last
+        // line: each shot gives its point on its own line, nothing waits for
+        // a line that may never come. 302's own line lies within 0.05 m of
+        // the shot; 301's 0.1 m north of it is named.
         {"ShotsAloneThenWithCoordinateLines",
          Dump({Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
                Line("TI", "INPUT", Block("th", "1.300", "m"), Block("ih", "1.585", "m")),
@@ -159,13 +147,16 @@ std::vector<M5Case> Cases() {
                Shot("302", "35.500", "250.0000", "98.5000", "gon"),
                Coordinates("302", "2124.905", "5054.905", "102.121"),
                Shot("301", "48.227", "112.0545", "91.1210", "DMS"),
-               Coordinates("301", "2194.676", "5061.864", "100.274")}),
+               Coordinates("301", "2194.675", "5061.963", "100.273"),
+               Shot("303", "20.000", "45.0000", "90.0000", "DEG")}),
          {{"K14", 2150, 5080, 101},
           {"303", 2164.14214, 5094.14214, 101.285},
           {"302", 2124.90468, 5054.90468, 102.12137},
-          {"302", 2124.905, 5054.905, 102.121},
-          {"301", 2194.676, 5061.864, 100.274}},
-         {"5 points (Trimble M5: 3 coordinates, 2 from observations)"}},
+          {"301", 2194.67517, 5061.86308, 100.27267},
+          {"303", 2164.14214, 5094.14214, 101.285}},
+         {"5 points (Trimble M5: 1 coordinate, 4 from observations)",
+          "1 M5 line not read (line 7: the instrument's coordinates more than 0.05 m from its "
+          "shot's)"}},
         // Feet: station at E 7053.150, N 16666.010, Z 331.365 ft, ih 5.200,
         // th 4.265, SD 158.225 ft on the angles of 301:
         //   E 7199.72202, N 16606.50569, Z 328.97872;
@@ -269,28 +260,9 @@ std::vector<M5Case> Cases() {
     };
 }
 
-void PrintTo(const M5Case& c, std::ostream* os) { *os << c.Name; }
+class TrimbleM5Dumps : public ::testing::TestWithParam<DumpCase> {};
 
-class TrimbleM5Dumps : public ::testing::TestWithParam<M5Case> {};
-
-TEST_P(TrimbleM5Dumps, GivePointsAndWords) {
-    const M5Case& c = GetParam();
-    const std::vector<PointRecord> points = ReadPoints(c.Dump, kM5, '.');
-    ASSERT_EQ(points.size(), c.Points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        SCOPED_TRACE(c.Points[i].Name);
-        EXPECT_EQ(points[i].Name, c.Points[i].Name);
-        EXPECT_NEAR(static_cast<double>(points[i].X), c.Points[i].X, 0.0005);
-        EXPECT_NEAR(static_cast<double>(points[i].Y), c.Points[i].Y, 0.0005);
-        EXPECT_NEAR(static_cast<double>(points[i].Z), c.Points[i].Z, 0.0005);
-    }
-    const std::string words =
-        PointsStatusText(TallyPoints(c.Dump, kM5, '.'), kM5, std::nullopt, '.');
-    for (const std::string& word : c.Words)
-        EXPECT_NE(words.find(word), std::string::npos) << word << " in " << words;
-    for (const std::string& word : c.Absent)
-        EXPECT_EQ(words.find(word), std::string::npos) << word << " in " << words;
-}
+TEST_P(TrimbleM5Dumps, GivePointsAndWords) { ExpectDumpGives(GetParam(), kM5); }
 
 // Read from any line on by a reader advanced over the lines before it, a
 // dump gives the points the whole reading gives from that line on.
