@@ -214,6 +214,8 @@ class TrimbleM5Reader final : public LineReader {
                 NotRead("the instrument's coordinates more than 0.05 m from its shot's");
             return;
         }
+        // The station first: the map draws its own point, right after it, as the station.
+        if (station) SetStation(m5.Name, m5.Code, at, false);
         LinePoint& point = m_points->emplace_back();
         point.Name = Keep(m5.Name);
         point.Code = Keep(m5.Code);
@@ -225,7 +227,6 @@ class TrimbleM5Reader final : public LineReader {
             point.ZText = Number("0");
             Assume(kWithoutZ);
         }
-        if (station) SetStation(m5.Name, m5.Code, at, false);
     }
 
     // A station line of Z alone: the station stands on the known point of

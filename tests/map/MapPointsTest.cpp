@@ -76,6 +76,19 @@ TEST(MapPoints, SummaryGivesNameCoordinatesAsTheCoordinateFileAndCode) {
 
 }  // namespace
 
+// A Trimble M5 station line gives its station and its own point of the file:
+// drawn once, as the station.
+TEST(MapPoints, AStationLineOfCoordinatesIsDrawnOnceAsTheStation) {
+    const MapPoints points =
+        LoadMapPoints(Fixture("records-trimble-m5.txt"), InstrumentKind::TrimbleM5, '.');
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < points.size(); ++i) names.push_back(points.Records[i].Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"K14", "301", "302", "303"}));
+    EXPECT_TRUE(IsStation(points, 0));
+    EXPECT_EQ(points.StationPoints, 1u);
+    EXPECT_EQ(points.PointCount(), 4u);
+}
+
 // The stations of observations are on the map, flagged for a triangle; the
 // observed points are points like those of coordinate records.
 TEST(MapPoints, StationsOfObservationsAreFlaggedAndPointsCountedWithoutThem) {
