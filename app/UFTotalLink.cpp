@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontInfo>
 #include <QHBoxLayout>
@@ -37,6 +36,7 @@
 #include "SerialLink.h"
 #include "TextArea.h"
 #include "UploadRecord.h"
+#include "WindowPlatform.h"
 
 namespace {
 
@@ -56,11 +56,7 @@ const QString kUnsavedQuestion =
 
 // Fixed pitch, so that the 16-character columns of a dump line up.
 QFont TextAreaFont(int pixelSize) {
-#ifdef _WIN32
-    QFont font(QStringLiteral("Courier New"));
-#else
-    QFont font(QStringLiteral("DejaVu Sans Mono"));
-#endif
+    QFont font(FixedPitchFamily());
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPixelSize(pixelSize);
@@ -83,15 +79,6 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption, int left, int t
     button->setGeometry(left, top, width, height);
     button->setAutoDefault(false);
     return button;
-}
-
-std::string FileNameBytes(const QString& fileName) {
-#ifdef _WIN32
-    // The file layer takes UTF-8 names on Windows (OutputFile.h).
-    return fileName.toUtf8().toStdString();
-#else
-    return QFile::encodeName(fileName).toStdString();
-#endif
 }
 
 }  // namespace

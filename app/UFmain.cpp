@@ -11,6 +11,7 @@
 #include "UFTotalLink.h"
 #include "UFrAdvert.h"
 #include "Version.h"
+#include "WindowPlatform.h"
 
 // The icon lives in this static library: its resource must be pulled in by hand.
 static void InitResources() { Q_INIT_RESOURCE(quorvane); }
@@ -18,11 +19,7 @@ static void InitResources() { Q_INIT_RESOURCE(quorvane); }
 QFont TFQuorvane::WindowFont() {
     if (QFontDatabase::families().contains(QStringLiteral("Tahoma"))) {
         QFont tahoma(QStringLiteral("Tahoma"));
-#ifdef _WIN32
-        tahoma.setPointSize(8);  // as the system's own dialogs have it, at any scaling
-#else
-        tahoma.setPixelSize(11);  // 8 points at 96 dots per inch
-#endif
+        SizeTahoma(tahoma);
         return tahoma;
     }
     // DejaVu Sans has the Arabic letters; narrowed to Tahoma's width so that

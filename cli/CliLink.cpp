@@ -22,23 +22,16 @@ constexpr int kExitCancelled = 130;
 
 // The baud rates and the defaults come from the link's tables, as the window's.
 std::string LinkOptions() {
-    return
-#ifdef _WIN32
-        "  --port NAME       the serial port: COM1: to COM256:, or a \\\\.\\ device name\n"
-#else
-        "  --port NAME       the serial port: COM1: to COM9: (/dev/ttyS0 to /dev/ttyS8),\n"
-        "                    a name in /dev such as ttyUSB0, or a path\n"
-#endif
-        "  --baud N          " +
-        BaudRatesText(" or ") + "; default " + DefaultBaudText() +
-        "\n"
-        "  --data-bits N     7 or 8; default 8\n"
-        "  --parity P        port (as the port has it), none, even or odd; default port\n"
-        "  --stop-bits N     1 or 2; default 1\n"
-        "  --flow F          none, xonxoff or rtscts; default none\n"
-        "  --timeout S       whole seconds of silence that end a receive, and that a\n"
-        "                    byte may wait for the line when sending; default " +
-        DefaultTimeOutText() + "\n";
+    return std::string(SystemPortWords().PortOption) + "  --baud N          " +
+           BaudRatesText(" or ") + "; default " + DefaultBaudText() +
+           "\n"
+           "  --data-bits N     7 or 8; default 8\n"
+           "  --parity P        port (as the port has it), none, even or odd; default port\n"
+           "  --stop-bits N     1 or 2; default 1\n"
+           "  --flow F          none, xonxoff or rtscts; default none\n"
+           "  --timeout S       whole seconds of silence that end a receive, and that a\n"
+           "                    byte may wait for the line when sending; default " +
+           DefaultTimeOutText() + "\n";
 }
 
 const char kFrameOptions[] =
@@ -258,24 +251,9 @@ int RunFrame(const std::vector<std::string>& words) {
 
 int RunPorts(const std::vector<std::string>& words) {
     const CliArgs args = ParseCliArgs(words, {"--dev", "--sys"});
-#ifdef _WIN32
-    if (PrintHelp(args, "ports",
-                  "Lists the serial ports of this machine, one per line in number order: the\n"
-                  "name to give to --port (\"COM3:\"), then a tab and the name Device Manager\n"
-                  "shows for the device (\"USB-SERIAL CH340 (COM3)\") where it has one.\n",
-                  ""))
+    const PortWords& portWords = SystemPortWords();
+    if (PrintHelp(args, portWords.PortsUsage, portWords.PortsText, portWords.PortsOptions))
         return 0;
-#else
-    if (PrintHelp(args, "ports [--dev FOLDER] [--sys FOLDER]",
-                  "Lists the serial devices of this machine, one per line, as the window's\n"
-                  "port box offers them after \"COM1:\" to \"COM9:\": USB adapters by their\n"
-                  "stable names (serial/by-id), then ttyUSB and ttyACM devices that no such\n"
-                  "name points to. Any of them goes to --port. A tab and the product name the\n"
-                  "USB adapter reports follow the device where it reports one.\n",
-                  "  --dev FOLDER      the device folder to look in; default /dev\n"
-                  "  --sys FOLDER      the kernel's device tree; default /sys\n"))
-        return 0;
-#endif
     NeedPositional(args, 0);
     const std::string folder = args.get("--dev", "/dev");
     const std::vector<SerialDevice> ports = ListSerialPorts(folder, args.get("--sys", "/sys"));
@@ -284,14 +262,6 @@ int RunPorts(const std::vector<std::string>& words) {
         if (!port.description.empty()) std::cout << '\t' << port.description;
         std::cout << '\n';
     }
-#ifdef _WIN32
-    if (ports.empty())
-        std::cerr << "The system knows no serial port; \"COM1:\" to \"COM9:\" may still be given "
-                     "to --port.\n";
-#else
-    if (ports.empty())
-        std::cerr << "No USB serial device in " << folder
-                  << "; \"COM1:\" to \"COM9:\" name /dev/ttyS0 to /dev/ttyS8.\n";
-#endif
+    if (ports.empty()) std::cerr << NoPortsText(folder);
     return 0;
 }

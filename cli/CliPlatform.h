@@ -46,3 +46,16 @@ class InterruptCancels {
 std::string MakeTempFolder();
 // Removes the folder and what it holds; failures are ignored.
 void RemoveTempFolder(const std::string& folder);
+
+// How the port is named on this system, for the help texts.
+struct PortWords {
+    const char* PortOption;    // the --port lines of a command's help
+    const char* PortsUsage;    // the ports command and its options
+    const char* PortsText;     // what the ports command does
+    const char* PortsOptions;  // the lines of its options
+};
+const PortWords& SystemPortWords();
+
+// What the ports command says when it found none (in the device folder
+// `folder` on POSIX).
+std::string NoPortsText(const std::string& folder);

@@ -70,3 +70,23 @@ void RemoveTempFolder(const std::string& folder) {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }
+
+const PortWords& SystemPortWords() {
+    static const PortWords words{
+        "  --port NAME       the serial port: COM1: to COM9: (/dev/ttyS0 to /dev/ttyS8),\n"
+        "                    a name in /dev such as ttyUSB0, or a path\n",
+        "ports [--dev FOLDER] [--sys FOLDER]",
+        "Lists the serial devices of this machine, one per line, as the window's\n"
+        "port box offers them after \"COM1:\" to \"COM9:\": USB adapters by their\n"
+        "stable names (serial/by-id), then ttyUSB and ttyACM devices that no such\n"
+        "name points to. Any of them goes to --port. A tab and the product name the\n"
+        "USB adapter reports follow the device where it reports one.\n",
+        "  --dev FOLDER      the device folder to look in; default /dev\n"
+        "  --sys FOLDER      the kernel's device tree; default /sys\n"};
+    return words;
+}
+
+std::string NoPortsText(const std::string& folder) {
+    return "No USB serial device in " + folder +
+           "; \"COM1:\" to \"COM9:\" name /dev/ttyS0 to /dev/ttyS8.\n";
+}

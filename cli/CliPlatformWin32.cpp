@@ -111,3 +111,19 @@ void RemoveTempFolder(const std::string& folder) {
     std::error_code ec;
     if (const auto wide = WideFromUtf8(folder)) std::filesystem::remove_all(*wide, ec);
 }
+
+const PortWords& SystemPortWords() {
+    static const PortWords words{
+        "  --port NAME       the serial port: COM1: to COM256:, or a \\\\.\\ device name\n",
+        "ports",
+        "Lists the serial ports of this machine, one per line in number order: the\n"
+        "name to give to --port (\"COM3:\"), then a tab and the name Device Manager\n"
+        "shows for the device (\"USB-SERIAL CH340 (COM3)\") where it has one.\n",
+        ""};
+    return words;
+}
+
+std::string NoPortsText(const std::string&) {
+    return "The system knows no serial port; \"COM1:\" to \"COM9:\" may still be given to "
+           "--port.\n";
+}

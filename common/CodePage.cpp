@@ -5,12 +5,6 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <locale.h>
-#endif
-
 CodePage::CodePage(const CodePageTable& table) : m_table(&table) {
     for (int byte = 0x80; byte <= 0xFF; ++byte)
         m_high[byte - 0x80] = {table.characters[byte], static_cast<unsigned char>(byte)};
@@ -87,20 +81,4 @@ std::string_view LocaleLanguage(std::string_view localeName) {
     const std::string_view language = localeName.substr(0, end);
     if (language == "C" || language == "POSIX") return {};
     return language;
-}
-
-int SystemCodePage() {
-#ifdef _WIN32
-    return CodePage::Get(static_cast<int>(GetACP())).Number();
-#else
-    // Only a locale that exists counts, as for the C library itself.
-    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (locale == static_cast<locale_t>(0)) return 1252;
-    freelocale(locale);
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value != nullptr && *value != '\0') return CodePageForLanguage(LocaleLanguage(value));
-    }
-    return 1252;
-#endif
 }

@@ -56,7 +56,8 @@ std::string_view LocaleLanguage(std::string_view localeName);
 
 // The system's 8-bit code page: the ANSI code page on Windows; elsewhere the
 // one of the language of the locale settings for characters (LC_ALL, LC_CTYPE,
-// LANG), 1252 when they name no locale that exists.
+// LANG), 1252 when they name no locale that exists. Per system:
+// LocaleSettingsPosix.cpp and LocaleSettingsWin32.cpp.
 int SystemCodePage();
 
 // The generated tables (CodePageTables.cpp).

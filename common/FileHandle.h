@@ -66,9 +66,3 @@ class FileHandle {
 // Whether `path` names a file or folder that exists. Throws FileError for a
 // name the system cannot take (on Windows, one that is not UTF-8).
 bool FileExists(const std::string& path);
-
-#ifdef _WIN32
-// `path` as the wide-character calls take it (see above). Throws FileError
-// ("<what> \"path\": the name is not valid UTF-8").
-std::wstring WidePath(const std::string& path, const char* what);
-#endif

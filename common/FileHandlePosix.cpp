@@ -99,4 +99,11 @@ int SyncFolder(const std::string& folder) {
 
 std::string Reason(int error) { return std::strerror(error); }
 
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return path.substr(0, 1);
+    return path.substr(0, slash);
+}
+
 }  // namespace file_sync::platform

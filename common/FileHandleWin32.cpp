@@ -1,6 +1,8 @@
 // FileHandle on Windows: wide-character names, CreateFileW, ReadFile,
 // WriteFile and CloseHandle. Handles are binary: no byte is translated.
 
+#include "FileHandleWin32.h"
+
 #include <windows.h>
 
 #include <cwchar>
@@ -139,5 +141,14 @@ int SyncFile(std::intptr_t native) {
 int SyncFolder(const std::string&) { return 0; }
 
 std::string Reason(int error) { return SystemMessage(static_cast<DWORD>(error)); }
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return path.substr(0, 1);
+    // "C:\name": the folder is "C:\", not the drive's current folder "C:".
+    if (slash == 2 && path[1] == ':') return path.substr(0, 3);
+    return path.substr(0, slash);
+}
 
 }  // namespace file_sync::platform

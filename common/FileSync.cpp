@@ -34,19 +34,6 @@ void SyncFolder(const std::string& folder) {
         Fail("Cannot sync folder", folder, platform::Reason(error));
 }
 
-std::string FolderOf(const std::string& path) {
-#ifdef _WIN32
-    const std::size_t slash = path.find_last_of("/\\");
-#else
-    const std::size_t slash = path.rfind('/');
-#endif
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return path.substr(0, 1);
-#ifdef _WIN32
-    // "C:\name": the folder is "C:\", not the drive's current folder "C:".
-    if (slash == 2 && path[1] == ':') return path.substr(0, 3);
-#endif
-    return path.substr(0, slash);
-}
+std::string FolderOf(const std::string& path) { return platform::FolderOf(path); }
 
 }  // namespace file_sync

@@ -47,6 +47,8 @@ int SyncFile(std::intptr_t native);
 int SyncFolder(const std::string& folder);
 // The words of a system error.
 std::string Reason(int error);
+// The folder that holds `path`, by the system's separators.
+std::string FolderOf(const std::string& path);
 }  // namespace platform
 
 }  // namespace file_sync

@@ -1,6 +1,9 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <cstdlib>
+
+#include "CodePage.h"
 #include "LocaleSettings.h"
 
 char LocaleDecimalSeparator() {
@@ -11,4 +14,16 @@ char LocaleDecimalSeparator() {
         (radix != nullptr && radix[0] != '\0' && radix[1] == '\0') ? radix[0] : '.';
     freelocale(loc);
     return separator;
+}
+
+int SystemCodePage() {
+    // Only a locale that exists counts, as for the C library itself.
+    const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (locale == static_cast<locale_t>(0)) return 1252;
+    freelocale(locale);
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0') return CodePageForLanguage(LocaleLanguage(value));
+    }
+    return 1252;
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "CodePage.h"
 #include "LocaleSettings.h"
 
 char LocaleDecimalSeparator() {
@@ -14,3 +15,5 @@ char LocaleDecimalSeparator() {
     if (size != 1 || lossy || bytes[0] == '\0') return '.';
     return bytes[0];
 }
+
+int SystemCodePage() { return CodePage::Get(static_cast<int>(GetACP())).Number(); }

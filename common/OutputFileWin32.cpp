@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 
+#include "FileHandleWin32.h"
 #include "FileSync.h"
 #include "OutputFile.h"
 #include "TextWin32.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "FileHandle.h"
+#include "FileHandleWin32.h"
 #include "FileSync.h"
 #include "OutputFile.h"
 #include "RecoveryFileSystem.h"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Fails when a file name may reach the system outside the file layer: in the
+# Fails when a shared file holds code for one system only (see the end), and
+# when a file name may reach the system outside the file layer: in the
 # logic, the window and the command-line tool, only the files named
 # *Posix.cpp and *Win32.cpp (FileHandle, OutputFile, the port and the
 # platform's own files) may open, read or look for a path. Elsewhere a
@@ -21,3 +22,15 @@ if [ -n "$hits" ]; then
   exit 1
 fi
 echo "No file name passes the file layer."
+
+# Each system's code stays in the files named for it (*Posix.cpp, *Win32.cpp,
+# *Win32.h): the shared files have one behaviour on every system.
+hits=$(grep -rnE '_WIN32|__linux__|__unix__|__APPLE__' --include='*.cpp' --include='*.h' \
+  common records files dxf map link cli app advert |
+  grep -vE '^[^:]*(Posix\.cpp|Win32\.cpp|Win32\.h):' || true)
+if [ -n "$hits" ]; then
+  echo "System-dependent code in shared files (move it behind a *Posix.cpp / *Win32.cpp pair):" >&2
+  echo "$hits" >&2
+  exit 1
+fi
+echo "No shared file holds system-dependent code."

@@ -7,6 +7,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
+
+#include "FileHandleWin32.h"
 #endif
 
 #include <algorithm>
