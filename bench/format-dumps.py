@@ -67,11 +67,38 @@ def geodimeter():
     yield ">\r\n"
 
 
+def m5_block(kind="", value="", unit=""):
+    return f"{kind:<2} {value:>14} {unit:<4}" if kind else " " * 22
+
+
+def m5_line(number, kind, info, *blocks):
+    blocks = list(blocks) + [()] * (3 - len(blocks))
+    return (f"For M5|Adr {number % 100000:05d}|{kind:<3} {info:<27}|" +
+            "|".join(m5_block(*b) for b in blocks) + "| \r\n")
+
+
+def trimble_m5():
+    n = 0
+    i = 0
+    while n < LINES:
+        if i % 1000 == 0:
+            yield m5_line(n, "TI", "KN STAT")
+            yield m5_line(n + 1, "PI1", f"{'S':<13}{f'S{i}':>14}", ("Y", f"{2000 + i / 10:.3f}", "m"),
+                          ("X", "1000.000", "m"), ("Z", "100.000", "m"))
+            yield m5_line(n + 2, "TI", "INPUT", ("th", "1.600", "m"), ("ih", "1.500", "m"))
+            n += 3
+        yield m5_line(n, "PI1", f"{'':<13}{f'P{i}':>14}", ("SD", f"{10 + i % 90}.123", "m"),
+                      ("Hz", f"{(i * 7) % 360}.1500", "DMS"), ("V1", "89.3000", "DMS"))
+        n += 1
+        i += 1
+
+
 DUMPS = {
     "sdr-08tp.txt": sdr_coordinates,
     "sdr-09f1.txt": sdr_observations,
     "topcon-text.txt": topcon_text,
     "geodimeter.txt": geodimeter,
+    "trimble-m5.txt": trimble_m5,
 }
 
 if __name__ == "__main__":

@@ -10,7 +10,7 @@ dumps=${1:-/tmp/qv-dumps}
 cli="$root/build/cli/quorvane-cli"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
-for row in sdr-08tp.txt:sokkia sdr-09f1.txt:sokkia topcon-text.txt:topcon geodimeter.txt:geodimeter; do
+for row in sdr-08tp.txt:sokkia sdr-09f1.txt:sokkia topcon-text.txt:topcon geodimeter.txt:geodimeter trimble-m5.txt:trimble-m5; do
   file=${row%%:*}
   word=${row##*:}
   echo "== $file ($(du -m "$dumps/$file" | cut -f1) MB, --instrument $word)"

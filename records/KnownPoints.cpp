@@ -25,9 +25,16 @@ void KnownPoints::Freeze() const {
     if (m_own.empty()) return;
     auto layer = std::make_shared<Layer>();
     layer->table = std::move(m_own);
-    layer->below = std::move(m_shared);
-    m_shared = std::move(layer);
     m_own = Table{};
+    if (m_shared != nullptr && m_shared->depth >= kMaxDepth) {
+        // The upper layers' names first: a name given again keeps its last place.
+        for (const Layer* below = m_shared.get(); below != nullptr; below = below->below.get())
+            layer->table.insert(below->table.begin(), below->table.end());
+    } else if (m_shared != nullptr) {
+        layer->depth = m_shared->depth + 1;
+        layer->below = std::move(m_shared);
+    }
+    m_shared = std::move(layer);
 }
 
 void KnownPoints::Add(std::string_view name, const Position& at) {

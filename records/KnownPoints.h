@@ -52,7 +52,11 @@ class KnownPoints {
     struct Layer {
         Table table;
         std::shared_ptr<const Layer> below;
+        std::size_t depth = 1;  // layers down to the last, this one counted
     };
+    // Deeper chains are merged into one layer: a name is looked up in every
+    // layer, and a dump read in blocks makes a layer per block.
+    static constexpr std::size_t kMaxDepth = 8;
     // Moves the names added since the last copy into a shared layer.
     void Freeze() const;
 

@@ -110,9 +110,11 @@ class TrimbleM5Reader final : public LineReader {
     bool CarriesState() const override { return true; }
     // Any line ends the check of the shot before it.
     bool MayChangeState(std::string_view line) const noexcept override { return !line.empty(); }
+    // Only the state: no point is made, no shot computed.
     void Advance(std::string_view line) override {
-        std::vector<LinePoint> points;
-        ReadInto(line, points);
+        m_texts.clear();
+        m_out = LineOutcome{};
+        Take(line);
     }
 
     LineOutcome ReadInto(std::string_view line, std::vector<LinePoint>& points) override {
@@ -129,7 +131,9 @@ class TrimbleM5Reader final : public LineReader {
     // follows is the instrument's own result for it.
     struct LastShot {
         std::string Name;
-        double Easting, Northing, Height;
+        StationSetup Station;
+        Shot Taken;
+        bool WithoutCoordinates;
     };
 
     void Take(std::string_view line) {
@@ -207,15 +211,21 @@ class TrimbleM5Reader final : public LineReader {
         const Position at{x->Value.value, y->Value.value, z != nullptr ? z->Value.value : 0};
         m_known.Add(m5.Name, at);
         if (shot != nullptr) {
-            const double plan =
-                std::hypot(at.Easting - shot->Easting, at.Northing - shot->Northing);
-            const double rise = z != nullptr ? std::abs(at.Height - shot->Height) : 0;
-            if (!(plan <= kOwnResultTolerance && rise <= kOwnResultTolerance))
-                NotRead("the instrument's coordinates more than 0.05 m from its shot's");
-            return;
+            // Worked out here, not kept from the shot's line: a reader that
+            // only advanced over that line computed nothing.
+            const ObservationLine got = ComputedObservation(shot->Station, shot->WithoutCoordinates,
+                                                            shot->Taken, {}, {}, true);
+            if (got.kind != ObservationLine::Kind::Failed) {
+                const double plan = std::hypot(at.Easting - got.X, at.Northing - got.Y);
+                const double rise = z != nullptr ? std::abs(at.Height - got.Z) : 0;
+                if (!(plan <= kOwnResultTolerance && rise <= kOwnResultTolerance))
+                    NotRead("the instrument's coordinates more than 0.05 m from its shot's");
+                return;
+            }
         }
         // The station first: the map draws its own point, right after it, as the station.
         if (station) SetStation(m5.Name, m5.Code, at, false);
+        if (m_points == nullptr) return;
         LinePoint& point = m_points->emplace_back();
         point.Name = Keep(m5.Name);
         point.Code = Keep(m5.Code);
@@ -257,7 +267,8 @@ class TrimbleM5Reader final : public LineReader {
         m_station.Easting = at.Easting;
         m_station.Height = at.Height;
         m_stationWithoutCoordinates = withoutCoordinates;
-        Emit(StationObservation(Keep(name), Keep(code), m_station, withoutCoordinates, true));
+        if (m_points != nullptr)
+            Emit(StationObservation(Keep(name), Keep(code), m_station, withoutCoordinates, true));
     }
 
     void Observe(const M5Line& m5) {
@@ -322,17 +333,24 @@ class TrimbleM5Reader final : public LineReader {
         else  // the target point's height itself
             s.HeightDifference =
                 vertical->Value.value - station.Height - station.InstrumentHeight + s.TargetHeight;
-        const std::string_view name = Keep(m5.Name), code = Keep(m5.Code);
         const bool reference = m5.Role == 'A' || m5.Role == 'B';
-        if (const auto known = m_known.Find(m5.Name);
-            reference && known && !m_stationWithoutCoordinates) {
+        // Looked up for reference points alone: a lookup per shot costs
+        // more than the shot.
+        if (const auto known =
+                reference && !m_stationWithoutCoordinates ? m_known.Find(m5.Name) : std::nullopt) {
             // A reference point of known coordinates: its shot checks them
             // and gives no point.
             const Misclosure m = BacksightMisclosure(station, s, *known);
             if (m.Distance || m.Angle)
-                m_out.Backsight = BacksightCheck{Keep(m_stationName), name, m.Distance, m.Angle};
+                m_out.Backsight =
+                    BacksightCheck{Keep(m_stationName), Keep(m5.Name), m.Distance, m.Angle};
             return;
         }
+        if (m_points == nullptr) {
+            m_lastShot = LastShot{std::string(m5.Name), station, s, m_stationWithoutCoordinates};
+            return;
+        }
+        const std::string_view name = Keep(m5.Name), code = Keep(m5.Code);
         ObservationLine got =
             ComputedObservation(station, m_stationWithoutCoordinates, s, name, code, true);
         if (got.kind == ObservationLine::Kind::Failed) {
@@ -342,7 +360,7 @@ class TrimbleM5Reader final : public LineReader {
         got.SetUp = m_setUp;
         got.SetUpName = Keep(m_stationName);
         Emit(got);
-        m_lastShot = LastShot{std::string(name), got.X, got.Y, got.Z};
+        m_lastShot = LastShot{std::string(m5.Name), station, s, m_stationWithoutCoordinates};
     }
 
     // The unit of an angle; where it is not written, the unit of the angles
@@ -432,7 +450,7 @@ class TrimbleM5Reader final : public LineReader {
     KnownPoints m_known;
     std::optional<LastShot> m_lastShot;
 
-    // Of the line being read.
+    // Of the line being read; no points while only advancing.
     std::vector<LinePoint>* m_points = nullptr;
     LineOutcome m_out;
     std::deque<std::string> m_texts;
