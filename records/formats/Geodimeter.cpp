@@ -150,9 +150,9 @@ const GeodimeterBlock* GeodimeterBlocks::Take(std::string_view line) {
     if (m_steady[kind] ? (m_current.Has & learned) != learned
                        : m_current.Kind != kPoint || !m_current.Holds({37, 38, 39}))
         return nullptr;
+    // Until the next block begins no label changes the block: no copy of it.
     m_given = true;
-    m_ended = m_current;
-    return &m_ended;
+    return &m_current;
 }
 
 void GeodimeterBlocks::Learn() {

@@ -1,5 +1,7 @@
 #include "TopconText.h"
 
+#include <vector>
+
 #include "CommaFields.h"
 #include "TextLines.h"
 
@@ -8,8 +10,14 @@ namespace {
 bool IsTagChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
 bool IsKnownTag(std::string_view tag) {
-    for (const char* const* known = kTopconTags; *known != nullptr; ++known)
-        if (tag == *known) return true;
+    // Measured once: every line of a dump is looked up here.
+    static const std::vector<std::string_view> known = [] {
+        std::vector<std::string_view> tags;
+        for (const char* const* t = kTopconTags; *t != nullptr; ++t) tags.emplace_back(*t);
+        return tags;
+    }();
+    for (const std::string_view k : known)
+        if (tag == k) return true;
     return false;
 }
 
