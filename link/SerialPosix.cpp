@@ -23,6 +23,7 @@
 
 #include "PortHolders.h"
 #include "SerialPort.h"
+#include "SerialReadLoop.h"
 
 namespace {
 
@@ -185,60 +186,33 @@ class SerialPosix final : public SerialPort {
             return r;
         }
         if (!m_isTty) return ReadFile(buffer, size, cancel);
+        return ReadSerialTimed(buffer, size, m_timeouts, cancel, arrived,
+                               [this](char* into, std::size_t room, int waitMs) {
+                                   return ReadStep(into, room, waitMs);
+                               });
+    }
 
-        const auto interval = std::chrono::milliseconds(m_timeouts.ReadIntervalTimeout);
-        const auto firstByte = std::chrono::milliseconds(m_timeouts.ReadFirstByteTimeout);
-        const Clock::time_point start = Clock::now();
-        Clock::time_point lastByte{};
-        while (r.count < size) {
-            if (Cancelled(cancel)) {
-                r.end = SerialEnd::Cancelled;
-                return r;
-            }
-            int waitMs = kCancelSliceMs;
-            if (r.count > 0 && m_timeouts.ReadIntervalTimeout != 0) {
-                const auto left = interval - (Clock::now() - lastByte);
-                if (left <= Clock::duration::zero()) {
-                    r.end = SerialEnd::Silence;
-                    return r;
-                }
-                const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-                waitMs = static_cast<int>(std::min<long long>(leftMs, kCancelSliceMs));
-            } else if (r.count == 0 && m_timeouts.ReadFirstByteTimeout != 0) {
-                const auto left = firstByte - (Clock::now() - start);
-                if (left <= Clock::duration::zero()) {
-                    r.end = SerialEnd::Silence;
-                    return r;
-                }
-                const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-                waitMs = static_cast<int>(std::min<long long>(leftMs, kCancelSliceMs));
-            }
-            pollfd p{m_fd, POLLIN, 0};
-            const int n = poll(&p, 1, waitMs);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return Broke(r, SerialEnd::Failed, SystemReason(errno));
-            }
-            if (n == 0) continue;
-            if (p.revents & POLLIN) {
-                const ssize_t got = ::read(m_fd, buffer + r.count, size - r.count);
-                if (got > 0) {
-                    r.count += static_cast<std::size_t>(got);
-                    lastByte = Clock::now();
-                    if (arrived) arrived(r.count);
-                    continue;
-                }
-                if (got == 0) return Broke(r, SerialEnd::Gone, "the device has gone");
-                if (errno == EAGAIN || errno == EINTR) continue;
-                if (errno == EIO) return Broke(r, SerialEnd::Gone, "the device has gone");
-                return Broke(r, SerialEnd::Failed, SystemReason(errno));
-            }
-            // POLLHUP or POLLERR without data: nothing more will come.
-            if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
-                return Broke(r, SerialEnd::Gone, "the device has gone");
+    // Waits for the line to have bytes, then reads them.
+    SerialStep ReadStep(char* into, std::size_t room, int waitMs) {
+        pollfd p{m_fd, POLLIN, 0};
+        const int n = poll(&p, 1, waitMs);
+        if (n < 0) {
+            if (errno == EINTR) return {};
+            return {0, SerialEnd::Failed, SystemReason(errno)};
         }
-        r.end = SerialEnd::Done;
-        return r;
+        if (n == 0) return {};
+        if (p.revents & POLLIN) {
+            const ssize_t got = ::read(m_fd, into, room);
+            if (got > 0) return {static_cast<std::size_t>(got), SerialEnd::Done, {}};
+            if (got == 0) return {0, SerialEnd::Gone, "the device has gone"};
+            if (errno == EAGAIN || errno == EINTR) return {};
+            if (errno == EIO) return {0, SerialEnd::Gone, "the device has gone"};
+            return {0, SerialEnd::Failed, SystemReason(errno)};
+        }
+        // POLLHUP or POLLERR without data: nothing more will come.
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
+            return {0, SerialEnd::Gone, "the device has gone"};
+        return {};
     }
 
     SerialTransfer Write(const char* bytes, std::size_t count,

@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "SerialPort.h"
+#include "SerialReadLoop.h"
 #include "TextWin32.h"
 
 namespace {
@@ -149,53 +150,32 @@ class SerialWin32 final : public SerialPort {
             return Broke(r, SerialEnd::Failed, "the port is closed");
         if (!m_isComm) return ReadFromFile(buffer, size, cancel);
         if (!m_timeoutsSet) SetTimeouts(m_timeouts);
-        const auto interval = std::chrono::milliseconds(m_timeouts.ReadIntervalTimeout);
-        const auto firstByte = std::chrono::milliseconds(m_timeouts.ReadFirstByteTimeout);
-        const Clock::time_point start = Clock::now();
-        Clock::time_point lastByte{};
-        while (r.count < size) {
-            if (Cancelled(cancel)) {
-                r.end = SerialEnd::Cancelled;
-                return r;
-            }
-            COMSTAT status{};
-            DWORD error = 0;
-            if (!PollPort(status, error))
-                return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed,
-                             Reason(error));
-            if (status.cbInQue > 0) {
-                // Bytes in the queue: a read of them returns at once.
-                const DWORD want =
-                    static_cast<DWORD>(std::min<std::size_t>(status.cbInQue, size - r.count));
-                DWORD got = 0;
-                const Outcome outcome = Transfer(false, buffer + r.count, want, cancel, got, error);
-                r.count += got;
-                if (outcome == Outcome::Cancelled) {
-                    r.end = SerialEnd::Cancelled;
-                    return r;
-                }
-                if (outcome == Outcome::Failed)
-                    return Broke(r, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed,
-                                 Reason(error));
-                if (got > 0) {
-                    lastByte = Clock::now();
-                    if (arrived) arrived(r.count);
-                    continue;
-                }
-            }
-            const Clock::time_point now = Clock::now();
-            if (r.count > 0 && m_timeouts.ReadIntervalTimeout != 0 && now - lastByte >= interval) {
-                r.end = SerialEnd::Silence;
-                return r;
-            }
-            if (r.count == 0 && m_timeouts.ReadFirstByteTimeout != 0 && now - start >= firstByte) {
-                r.end = SerialEnd::Silence;
-                return r;
-            }
-            Sleep(kQueuePollMs);
+        return ReadSerialTimed(buffer, size, m_timeouts, cancel, arrived,
+                               [this, cancel](char* into, std::size_t room, int waitMs) {
+                                   return ReadStep(into, room, waitMs, cancel);
+                               });
+    }
+
+    // Reads the bytes in the driver's queue; where there are none, waits a
+    // little (the queue is looked at, not waited on).
+    SerialStep ReadStep(char* into, std::size_t room, int waitMs, const std::atomic<bool>* cancel) {
+        COMSTAT status{};
+        DWORD error = 0;
+        if (!PollPort(status, error))
+            return {0, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed, Reason(error)};
+        if (status.cbInQue > 0) {
+            // Bytes in the queue: a read of them returns at once.
+            const DWORD want = static_cast<DWORD>(std::min<std::size_t>(status.cbInQue, room));
+            DWORD got = 0;
+            const Outcome outcome = Transfer(false, into, want, cancel, got, error);
+            if (outcome == Outcome::Cancelled) return {got, SerialEnd::Cancelled, {}};
+            if (outcome == Outcome::Failed)
+                return {got, DeviceGone(error) ? SerialEnd::Gone : SerialEnd::Failed,
+                        Reason(error)};
+            if (got > 0) return {got, SerialEnd::Done, {}};
         }
-        r.end = SerialEnd::Done;
-        return r;
+        Sleep(std::min<DWORD>(kQueuePollMs, static_cast<DWORD>(std::max(waitMs, 1))));
+        return {};
     }
 
     SerialTransfer Write(const char* bytes, std::size_t count,
