@@ -172,6 +172,10 @@ struct SerialOpenFailure {
 // trying. OpenSerialPort of every system refuses such a name with this reason.
 std::string PortNameProblem(const std::string& name);
 
+// The reasons every system gives in the same words.
+inline constexpr const char* kDeviceGone = "the device has gone";
+inline constexpr const char* kHeldByAnotherProgram = "held by another program";
+
 // n for a Windows port name "COMn" or "COMn:", any case, n from 1 with one
 // to nine digits and no leading zero; nullopt for any other name. Every
 // system reads these names alike.

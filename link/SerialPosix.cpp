@@ -204,14 +204,13 @@ class SerialPosix final : public SerialPort {
         if (p.revents & POLLIN) {
             const ssize_t got = ::read(m_fd, into, room);
             if (got > 0) return {static_cast<std::size_t>(got), SerialEnd::Done, {}};
-            if (got == 0) return {0, SerialEnd::Gone, "the device has gone"};
+            if (got == 0) return {0, SerialEnd::Gone, kDeviceGone};
             if (errno == EAGAIN || errno == EINTR) return {};
-            if (errno == EIO) return {0, SerialEnd::Gone, "the device has gone"};
+            if (errno == EIO) return {0, SerialEnd::Gone, kDeviceGone};
             return {0, SerialEnd::Failed, SystemReason(errno)};
         }
         // POLLHUP or POLLERR without data: nothing more will come.
-        if (p.revents & (POLLHUP | POLLERR | POLLNVAL))
-            return {0, SerialEnd::Gone, "the device has gone"};
+        if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) return {0, SerialEnd::Gone, kDeviceGone};
         return {};
     }
 
@@ -237,8 +236,7 @@ class SerialPosix final : public SerialPort {
             }
             if (put < 0 && errno == EINTR) continue;
             if (put < 0 && errno != EAGAIN) {
-                if (errno == EIO || errno == ENXIO)
-                    return Broke(r, SerialEnd::Gone, "the device has gone");
+                if (errno == EIO || errno == ENXIO) return Broke(r, SerialEnd::Gone, kDeviceGone);
                 return Broke(r, SerialEnd::Failed, SystemReason(errno));
             }
             // The line holds our bytes back (flow control, a full buffer).
@@ -254,7 +252,7 @@ class SerialPosix final : public SerialPort {
             if (poll(&p, 1, waitMs) < 0 && errno != EINTR)
                 return Broke(r, SerialEnd::Failed, SystemReason(errno));
             if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLOUT))
-                return Broke(r, SerialEnd::Gone, "the device has gone");
+                return Broke(r, SerialEnd::Gone, kDeviceGone);
         }
         r.end = SerialEnd::Done;
         return r;
@@ -342,7 +340,7 @@ class SerialPosix final : public SerialPort {
     // request leaves nothing to wait for.
     static SerialTransfer OutputCountFailed(SerialTransfer r) {
         const int err = errno;
-        if (err == EIO || err == ENXIO) return Broke(r, SerialEnd::Gone, "the device has gone");
+        if (err == EIO || err == ENXIO) return Broke(r, SerialEnd::Gone, kDeviceGone);
         if (err == ENOTTY || err == EINVAL) return r;
         return Broke(r, SerialEnd::Failed, SystemReason(err));
     }
@@ -460,7 +458,7 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
         if (failure) failure->reason = std::move(why);
         return nullptr;
     };
-    const std::string held = "held by another program";
+    const std::string held = kHeldByAnotherProgram;
     // Refused because another program has it: named where the system tells.
     auto inUse = [&](const std::string& path, std::string holder) {
         if (holder.empty()) holder = DeviceHolder(path);

@@ -287,7 +287,7 @@ class SerialWin32 final : public SerialPort {
     }
 
     static std::string Reason(DWORD error) {
-        if (DeviceGone(error)) return "the device has gone (" + SystemMessage(error) + ")";
+        if (DeviceGone(error)) return std::string(kDeviceGone) + " (" + SystemMessage(error) + ")";
         return SystemMessage(error);
     }
 
@@ -403,7 +403,7 @@ std::unique_ptr<SerialPort> OpenSerialPort(const std::string& name, SerialOpenFa
         const bool isPort = path.rfind("\\\\.\\COM", 0) == 0;
         // A port another program has open is refused as access denied.
         if (error == ERROR_SHARING_VIOLATION || (isPort && error == ERROR_ACCESS_DENIED))
-            return fail("held by another program");
+            return fail(kHeldByAnotherProgram);
         return fail(SystemMessage(error));
     }
     // Closed on every way out until the port takes it, a throw included.
