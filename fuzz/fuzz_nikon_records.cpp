@@ -30,11 +30,20 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 void CheckRecords(std::string_view dump) {
     const auto reader = MakeLineReader(InstrumentKind::NikonRaw, '.');
+    // "CO,Coord Order: ENZ" puts the easting first in the records after it;
+    // any other order the northing.
+    bool eastingFirst = false;
     ForEachLine(dump, [&](std::string_view line) {
         const auto points = reader->Read(line).Points;
         const std::vector<std::string_view> f = Fields(line);
-        const bool coordinates =
-            !f.empty() && (f[0] == "UP" || f[0] == "MP" || f[0] == "CC" || f[0] == "RE");
+        if (line.size() >= 3 && line.substr(0, 3) == "CO,") {
+            const std::string_view comment = Trimmed(line.substr(3));
+            constexpr std::string_view kOrder = "Coord Order:";
+            if (comment.substr(0, kOrder.size()) == kOrder)
+                eastingFirst = Trimmed(comment.substr(kOrder.size())) == "ENZ";
+        }
+        const bool coordinates = !f.empty() && (f[0] == "UP" || f[0] == "MP" || f[0] == "MC" ||
+                                                f[0] == "CC" || f[0] == "RE");
         bool numbers = coordinates && f.size() >= 6;
         for (std::size_t i = 3; numbers && i < 6; ++i)
             numbers = TryReadNumber(Trimmed(f[i]), '.').has_value();
@@ -46,8 +55,9 @@ void CheckRecords(std::string_view dump) {
         Check(points.size() <= 1, "a record gives one point at most", line);
         Check(read == numbers, "a coordinate record is a point exactly when its numbers are", line);
         if (read) {
-            Check(x == *TryReadNumber(Trimmed(f[4]), '.'), "X is the easting", line);
-            Check(y == *TryReadNumber(Trimmed(f[3]), '.'), "Y is the northing", line);
+            const std::string_view east = f[eastingFirst ? 3 : 4], north = f[eastingFirst ? 4 : 3];
+            Check(x == *TryReadNumber(Trimmed(east), '.'), "X is the easting", line);
+            Check(y == *TryReadNumber(Trimmed(north), '.'), "Y is the northing", line);
             Check(z == *TryReadNumber(Trimmed(f[5]), '.'), "Z is the elevation", line);
             Check(points[0].Name == Trimmed(f[1]), "the name is the second field", line);
         }
