@@ -113,12 +113,10 @@ void LinkProgress::Run(const std::function<void()>& work, const std::function<QS
         cancel = true;
     }
     worker.join();
-    m_cancel = nullptr;
     ticker.stop();
     // Everything the worker handed over is shown before anything else is.
     drain();
     dialog.hide();
-    if (m_busy) m_busy->setEnabled(true);
     if (failure) std::rethrow_exception(failure);
 }
 

@@ -63,16 +63,7 @@ class GeodimeterCoordinateReader final : public LineReader {
     // A value as the program reads numbers: the "." it holds becomes the
     // program's decimal separator.
     std::string_view Number(std::string_view value, int which) {
-        if (m_separator == '.') return value;
-        std::string& text = m_numbers[which];
-        text.assign(value);
-        for (char& c : text) {
-            if (c == m_separator)
-                c = 'x';  // not a number in this format
-            else if (c == '.')
-                c = m_separator;
-        }
-        return text;
+        return WithSeparator(value, m_separator, m_numbers[which]);
     }
 
     char m_separator;

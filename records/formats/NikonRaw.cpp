@@ -86,17 +86,7 @@ class NikonCoordinateReader final : public LineReader {
     // A field's number as the program reads numbers: the "." the record holds
     // becomes the program's decimal separator.
     std::string_view Number(std::string_view field, int which) {
-        field = Trimmed(field);
-        if (m_separator == '.') return field;
-        std::string& text = m_numbers[which];
-        text.assign(field);
-        for (char& c : text) {
-            if (c == m_separator)
-                c = 'x';  // not a number in a record
-            else if (c == '.')
-                c = m_separator;
-        }
-        return text;
+        return WithSeparator(Trimmed(field), m_separator, m_numbers[which]);
     }
 
     char m_separator;

@@ -318,16 +318,7 @@ ObservationLine TopconObservationReader::Measure(std::string_view tag, std::stri
 }
 
 std::string_view TopconObservationReader::PointText(std::string_view field, int which) {
-    if (m_separator == '.') return field;
-    std::string& text = m_texts[which];
-    text.assign(field);
-    for (char& c : text) {
-        if (c == m_separator)
-            c = 'x';  // not a number in a record
-        else if (c == '.')
-            c = m_separator;
-    }
-    return text;
+    return WithSeparator(field, m_separator, m_texts[which]);
 }
 
 namespace {

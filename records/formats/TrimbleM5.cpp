@@ -423,15 +423,7 @@ class TrimbleM5Reader final : public LineReader {
     // A value as the program reads numbers: the "." it holds becomes the
     // program's decimal separator.
     std::string_view Number(std::string_view value) {
-        std::string& text = m_texts.emplace_back(value);
-        if (m_separator == '.') return text;
-        for (char& c : text) {
-            if (c == m_separator)
-                c = 'x';  // not a number in this format
-            else if (c == '.')
-                c = m_separator;
-        }
-        return text;
+        return WithSeparator(value, m_separator, m_texts.emplace_back());
     }
 
     char m_separator;

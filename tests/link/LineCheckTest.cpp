@@ -7,21 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "ChosenLine.h"
 #include "ScriptedPort.h"
 #include "SerialLink.h"
 
 namespace {
-
-LinkSettings Chosen(std::uint8_t dataBits, LinkParity parity, std::uint8_t stopBits,
-                    LinkFlow flow = LinkFlow::None) {
-    LinkSettings s;
-    s.BaudRate = 9600;
-    s.DataBits = dataBits;
-    s.Parity = parity;
-    s.StopBits = stopBits;
-    s.Flow = flow;
-    return s;
-}
 
 // The port's line: `parity` 'N', 'E', 'O', 'M' or 'S'; stopCode 0 one stop
 // bit, 1 one and a half, 2 two.
@@ -72,37 +62,39 @@ using P = LinkParity;
 using F = LinkFlow;
 
 const CheckRow kCheckRows[] = {
-    {"AllTaken", Chosen(7, P::Even, 2, F::RtsCts), Port(7, 'E', 2, true), "", "", "7E2 RTS/CTS"},
-    {"AllTakenXonXoff", Chosen(8, P::None, 1, F::XonXoff), Port(8, 'N', 0, false, true, true), "",
-     "", "8N1 XON/XOFF"},
+    {"AllTaken", ChosenLine(7, P::Even, 2, F::RtsCts), Port(7, 'E', 2, true), "", "",
+     "7E2 RTS/CTS"},
+    {"AllTakenXonXoff", ChosenLine(8, P::None, 1, F::XonXoff), Port(8, 'N', 0, false, true, true),
+     "", "", "8N1 XON/XOFF"},
     // A pseudo-terminal: stop bits and flow control, never parity or 7 bits.
-    {"PseudoTerminal7E2RtsCts", Chosen(7, P::Even, 2, F::RtsCts), Port(8, 'N', 2, true),
+    {"PseudoTerminal7E2RtsCts", ChosenLine(7, P::Even, 2, F::RtsCts), Port(8, 'N', 2, true),
      "7 data bits, even parity", "", "8N2 RTS/CTS"},
-    {"OddFlagWithoutParity", Chosen(8, P::Odd, 1), OddFlagWithoutParity(), "odd parity", "", "8N1"},
+    {"OddFlagWithoutParity", ChosenLine(8, P::Odd, 1), OddFlagWithoutParity(), "odd parity", "",
+     "8N1"},
     // Windows keeps another program's record when it refuses one field.
-    {"AnotherProgramsLineKept", Chosen(7, P::Even, 2, F::XonXoff), Port(8, 'N', 0),
+    {"AnotherProgramsLineKept", ChosenLine(7, P::Even, 2, F::XonXoff), Port(8, 'N', 0),
      "7 data bits, even parity, 2 stop bits, XON/XOFF flow control", "", "8N1"},
-    {"RtsCtsNotTaken", Chosen(8, P::None, 1, F::RtsCts), Port(8, 'N', 0), "RTS/CTS flow control",
-     "", "8N1"},
-    {"OneStopBitNotTaken", Chosen(8, P::None, 1), Port(8, 'N', 2), "1 stop bit", "", "8N2"},
-    {"OneAndAHalfStopBitsIsNotOne", Chosen(8, P::None, 1), Port(8, 'N', 1), "1 stop bit", "",
+    {"RtsCtsNotTaken", ChosenLine(8, P::None, 1, F::RtsCts), Port(8, 'N', 0),
+     "RTS/CTS flow control", "", "8N1"},
+    {"OneStopBitNotTaken", ChosenLine(8, P::None, 1), Port(8, 'N', 2), "1 stop bit", "", "8N2"},
+    {"OneAndAHalfStopBitsIsNotOne", ChosenLine(8, P::None, 1), Port(8, 'N', 1), "1 stop bit", "",
      "8N1.5"},
-    {"EightDataBitsNotTaken", Chosen(8, P::None, 1), Port(7, 'N', 0), "8 data bits", "", "7N1"},
+    {"EightDataBitsNotTaken", ChosenLine(8, P::None, 1), Port(7, 'N', 0), "8 data bits", "", "7N1"},
     // Flow control or parity that the port keeps on: "none" is not taken.
-    {"NoFlowControlNotTaken", Chosen(8, P::None, 1), Port(8, 'N', 0, true), "no flow control", "",
-     "8N1 RTS/CTS"},
-    {"NoParityNotTaken", Chosen(8, P::None, 1), Port(8, 'E', 0), "no parity", "", "8E1"},
-    {"OddIsNotEven", Chosen(8, P::Even, 1), Port(8, 'O', 0), "even parity", "", "8O1"},
-    {"SpaceIsNotEven", Chosen(7, P::Even, 1), Port(7, 'S', 0), "even parity", "", "7S1"},
-    {"HalfOfXonXoff", Chosen(8, P::None, 1, F::XonXoff), Port(8, 'N', 0, false, true, false),
+    {"NoFlowControlNotTaken", ChosenLine(8, P::None, 1), Port(8, 'N', 0, true), "no flow control",
+     "", "8N1 RTS/CTS"},
+    {"NoParityNotTaken", ChosenLine(8, P::None, 1), Port(8, 'E', 0), "no parity", "", "8E1"},
+    {"OddIsNotEven", ChosenLine(8, P::Even, 1), Port(8, 'O', 0), "even parity", "", "8O1"},
+    {"SpaceIsNotEven", ChosenLine(7, P::Even, 1), Port(7, 'S', 0), "even parity", "", "7S1"},
+    {"HalfOfXonXoff", ChosenLine(8, P::None, 1, F::XonXoff), Port(8, 'N', 0, false, true, false),
      "XON/XOFF flow control", "", "8N1 XON/XOFF"},
-    {"BothFlowControlsForRtsCts", Chosen(8, P::None, 1, F::RtsCts),
+    {"BothFlowControlsForRtsCts", ChosenLine(8, P::None, 1, F::RtsCts),
      Port(8, 'N', 0, true, true, true), "RTS/CTS flow control", "", "8N1 RTS/CTS XON/XOFF"},
     // Parity as the port has it is named, never refused.
-    {"PortsOwnEven", Chosen(8, P::AsPort, 1), Port(8, 'E', 0), "", "even", "8E1"},
-    {"PortsOwnNone", Chosen(8, P::AsPort, 1), Port(8, 'N', 0), "", "none", "8N1"},
-    {"PortsOwnMark", Chosen(8, P::AsPort, 1), Port(8, 'M', 0), "", "mark", "8M1"},
-    {"PortsOwnOddWithout7Bits", Chosen(7, P::AsPort, 2), Port(8, 'O', 2), "7 data bits", "odd",
+    {"PortsOwnEven", ChosenLine(8, P::AsPort, 1), Port(8, 'E', 0), "", "even", "8E1"},
+    {"PortsOwnNone", ChosenLine(8, P::AsPort, 1), Port(8, 'N', 0), "", "none", "8N1"},
+    {"PortsOwnMark", ChosenLine(8, P::AsPort, 1), Port(8, 'M', 0), "", "mark", "8M1"},
+    {"PortsOwnOddWithout7Bits", ChosenLine(7, P::AsPort, 2), Port(8, 'O', 2), "7 data bits", "odd",
      "8O2"},
 };
 
@@ -111,19 +103,20 @@ INSTANTIATE_TEST_SUITE_P(Lines, LineCheckTest, ::testing::ValuesIn(kCheckRows),
 
 TEST(LineCheckTest, ButtonNamesThePortsParityOnlyWhereTheChoiceLeftItToThePort) {
     LineCheck check;
-    EXPECT_EQ(LineSettingsText(Chosen(8, LinkParity::AsPort, 1), check), "8-1");
-    check = CheckLine(Chosen(8, LinkParity::AsPort, 1), Port(8, 'E', 0));
-    EXPECT_EQ(LineSettingsText(Chosen(8, LinkParity::AsPort, 1), check),
+    EXPECT_EQ(LineSettingsText(ChosenLine(8, LinkParity::AsPort, 1), check), "8-1");
+    check = CheckLine(ChosenLine(8, LinkParity::AsPort, 1), Port(8, 'E', 0));
+    EXPECT_EQ(LineSettingsText(ChosenLine(8, LinkParity::AsPort, 1), check),
               "8-1 (even, as the port had it)");
-    check = CheckLine(Chosen(8, LinkParity::AsPort, 2, LinkFlow::RtsCts), Port(8, 'N', 2, true));
-    EXPECT_EQ(LineSettingsText(Chosen(8, LinkParity::AsPort, 2, LinkFlow::RtsCts), check),
+    check =
+        CheckLine(ChosenLine(8, LinkParity::AsPort, 2, LinkFlow::RtsCts), Port(8, 'N', 2, true));
+    EXPECT_EQ(LineSettingsText(ChosenLine(8, LinkParity::AsPort, 2, LinkFlow::RtsCts), check),
               "8-2 RTS/CTS (none, as the port had it)");
-    check = CheckLine(Chosen(7, LinkParity::Even, 1), Port(8, 'N', 0));
-    EXPECT_EQ(LineSettingsText(Chosen(7, LinkParity::Even, 1), check), "7E1");
+    check = CheckLine(ChosenLine(7, LinkParity::Even, 1), Port(8, 'N', 0));
+    EXPECT_EQ(LineSettingsText(ChosenLine(7, LinkParity::Even, 1), check), "7E1");
 }
 
 TEST(LineCheckTest, ShorterTextsForANarrowPlaceAndTheWords) {
-    const LinkSettings asPort = Chosen(8, LinkParity::AsPort, 1, LinkFlow::XonXoff);
+    const LinkSettings asPort = ChosenLine(8, LinkParity::AsPort, 1, LinkFlow::XonXoff);
     const LineCheck check = CheckLine(asPort, Port(8, 'O', 0, false, true, true));
     EXPECT_EQ(LineSettingsTexts(asPort, check),
               (std::vector<std::string>{"8-1 XON/XOFF (odd, as the port had it)",
@@ -131,7 +124,7 @@ TEST(LineCheckTest, ShorterTextsForANarrowPlaceAndTheWords) {
     EXPECT_EQ(LineSettingsTexts(asPort, LineCheck()), std::vector<std::string>{"8-1 XON/XOFF"});
     EXPECT_EQ(LineSettingsWords(asPort, check),
               "8 data bits, parity as the port has it (odd), 1 stop bit, XON/XOFF flow control");
-    const LinkSettings even = Chosen(8, LinkParity::Even, 1);
+    const LinkSettings even = ChosenLine(8, LinkParity::Even, 1);
     EXPECT_EQ(LineSettingsTexts(even, CheckLine(even, Port(8, 'E', 0))),
               std::vector<std::string>{"8E1"});
 }
@@ -139,9 +132,9 @@ TEST(LineCheckTest, ShorterTextsForANarrowPlaceAndTheWords) {
 TEST(LineCheckTest, LineInWords) {
     EXPECT_EQ(LineSettingsWords(LinkSettings()),
               "8 data bits, parity as the port has it, 1 stop bit, no flow control");
-    EXPECT_EQ(LineSettingsWords(Chosen(7, LinkParity::Even, 2, LinkFlow::RtsCts)),
+    EXPECT_EQ(LineSettingsWords(ChosenLine(7, LinkParity::Even, 2, LinkFlow::RtsCts)),
               "7 data bits, even parity, 2 stop bits, RTS/CTS flow control");
-    EXPECT_EQ(LineSettingsWords(Chosen(8, LinkParity::None, 1, LinkFlow::XonXoff)),
+    EXPECT_EQ(LineSettingsWords(ChosenLine(8, LinkParity::None, 1, LinkFlow::XonXoff)),
               "8 data bits, no parity, 1 stop bit, XON/XOFF flow control");
 }
 
@@ -154,7 +147,7 @@ TEST(LineReadBackTest, WhatThePortDroppedIsNamed) {
         s.ParityEnabled = false;
     };
     const LineCheck check =
-        SetUpLinkPort(port, Chosen(7, LinkParity::Even, 2, LinkFlow::RtsCts), 5);
+        SetUpLinkPort(port, ChosenLine(7, LinkParity::Even, 2, LinkFlow::RtsCts), 5);
     EXPECT_TRUE(check.known);
     EXPECT_EQ(check.notTaken, "7 data bits, even parity");
     EXPECT_EQ(check.line, "8N2 RTS/CTS");
@@ -164,7 +157,7 @@ TEST(LineReadBackTest, ARefusedRecordLeavesThePortsOwnLine) {
     ScriptedPort port;
     port.portLine = Port(8, 'N', 0, false, true, true);
     port.refusesLine = true;
-    const LineCheck check = SetUpLinkPort(port, Chosen(7, LinkParity::Odd, 1), 5);
+    const LineCheck check = SetUpLinkPort(port, ChosenLine(7, LinkParity::Odd, 1), 5);
     EXPECT_EQ(check.notTaken, "7 data bits, odd parity, no flow control");
     EXPECT_EQ(check.line, "8N1 XON/XOFF");
 }
@@ -181,7 +174,7 @@ TEST(LineReadBackTest, PortsOwnParityAfterAnotherProgramsSession) {
 TEST(LineReadBackTest, APortThatCannotTellKnowsNothing) {
     ScriptedPort port;
     port.tellsLine = false;
-    const LineCheck check = SetUpLinkPort(port, Chosen(7, LinkParity::Even, 2), 5);
+    const LineCheck check = SetUpLinkPort(port, ChosenLine(7, LinkParity::Even, 2), 5);
     EXPECT_FALSE(check.known);
     EXPECT_EQ(check.notTaken, "");
     EXPECT_EQ(check.portParity, "");

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ChosenLine.h"
 #include "InstrumentLine.h"
 #include "InstrumentSim.h"
 #include "OutputFile.h"
@@ -329,17 +330,6 @@ struct LineRow {
 };
 void PrintTo(const LineRow& row, std::ostream* out) { *out << row.name; }
 
-LinkSettings Line(std::uint8_t dataBits, LinkParity parity, std::uint8_t stopBits,
-                  LinkFlow flow = LinkFlow::None) {
-    LinkSettings s;
-    s.BaudRate = 9600;
-    s.DataBits = dataBits;
-    s.Parity = parity;
-    s.StopBits = stopBits;
-    s.Flow = flow;
-    return s;
-}
-
 class SerialLineTest : public ::testing::TestWithParam<LineRow> {};
 
 // A text dump (no DC1 or DC3, 7-bit clean) through the simulated instrument:
@@ -396,22 +386,24 @@ TEST_P(SerialLineTest, DumpArrivesExactOrTheMismatchIsNamed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SerialLineTest,
-    ::testing::Values(
-        LineRow{"SevenEvenOne", "7E1", Line(7, LinkParity::Even, 1), "7E1", false,
-                "7 data bits, even parity"},
-        LineRow{"SevenEvenTwo", "7E2", Line(7, LinkParity::Even, 2), "7E2", false,
-                "7 data bits, even parity"},
-        LineRow{"EightNoneOneXonXoff", "8N1", Line(8, LinkParity::None, 1, LinkFlow::XonXoff),
-                "8N1", false, ""},
-        LineRow{"EightOddOneRtsCts", "8O1", Line(8, LinkParity::Odd, 1, LinkFlow::RtsCts), "8O1",
-                false, "odd parity"},
-        LineRow{"SevenEvenIntoEightNone", "7E1", Line(8, LinkParity::None, 1), "8N1", true, ""},
-        LineRow{"EightNoneIntoEightNoneTwoStop", "8N1", Line(8, LinkParity::None, 2), "8N2", true,
-                ""},
-        LineRow{"EightNoneIntoSevenEven", "8N1", Line(7, LinkParity::Even, 1), "7E1", true,
-                "7 data bits, even parity"},
-        LineRow{"SevenOddIntoSevenEven", "7O1", Line(7, LinkParity::Even, 1), "7E1", true,
-                "7 data bits, even parity"}),
+    ::testing::Values(LineRow{"SevenEvenOne", "7E1", ChosenLine(7, LinkParity::Even, 1), "7E1",
+                              false, "7 data bits, even parity"},
+                      LineRow{"SevenEvenTwo", "7E2", ChosenLine(7, LinkParity::Even, 2), "7E2",
+                              false, "7 data bits, even parity"},
+                      LineRow{"EightNoneOneXonXoff", "8N1",
+                              ChosenLine(8, LinkParity::None, 1, LinkFlow::XonXoff), "8N1", false,
+                              ""},
+                      LineRow{"EightOddOneRtsCts", "8O1",
+                              ChosenLine(8, LinkParity::Odd, 1, LinkFlow::RtsCts), "8O1", false,
+                              "odd parity"},
+                      LineRow{"SevenEvenIntoEightNone", "7E1", ChosenLine(8, LinkParity::None, 1),
+                              "8N1", true, ""},
+                      LineRow{"EightNoneIntoEightNoneTwoStop", "8N1",
+                              ChosenLine(8, LinkParity::None, 2), "8N2", true, ""},
+                      LineRow{"EightNoneIntoSevenEven", "8N1", ChosenLine(7, LinkParity::Even, 1),
+                              "7E1", true, "7 data bits, even parity"},
+                      LineRow{"SevenOddIntoSevenEven", "7O1", ChosenLine(7, LinkParity::Even, 1),
+                              "7E1", true, "7 data bits, even parity"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a pseudo-terminal takes, read back: stop bits and flow control, never
@@ -423,11 +415,11 @@ TEST_F(SerialLinkTest, ReadBackNamesWhatThePseudoTerminalDidNotTake) {
         const char* portParity;
         const char* line;
     } rows[] = {
-        {Line(7, LinkParity::Even, 2, LinkFlow::RtsCts), "7 data bits, even parity", "",
+        {ChosenLine(7, LinkParity::Even, 2, LinkFlow::RtsCts), "7 data bits, even parity", "",
          "8N2 RTS/CTS"},
-        {Line(8, LinkParity::Odd, 1, LinkFlow::XonXoff), "odd parity", "", "8N1 XON/XOFF"},
-        {Line(8, LinkParity::None, 2), "", "", "8N2"},
-        {Line(8, LinkParity::AsPort, 1), "", "none", "8N1"},
+        {ChosenLine(8, LinkParity::Odd, 1, LinkFlow::XonXoff), "odd parity", "", "8N1 XON/XOFF"},
+        {ChosenLine(8, LinkParity::None, 2), "", "", "8N2"},
+        {ChosenLine(8, LinkParity::AsPort, 1), "", "none", "8N1"},
     };
     for (auto& row : rows) {
         row.chosen.PortName = sim.PortPath();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DumpCase.h"
 #include "PointList.h"
 #include "ReadAs.h"
 #include "TestFiles.h"
@@ -16,16 +17,12 @@
 namespace {
 
 // A point as the coordinate file writes it: X, Y, Z in the format's own order.
-struct Expected {
-    std::string Name;
-    double X, Y, Z;
-};
-
-struct DumpCase {
+// A dump of one of the instruments, the kind it is read as.
+struct RuleCase {
     const char* Name;
     InstrumentKind Kind;
     std::string Dump;
-    std::vector<Expected> Points;
+    std::vector<ExpectedPoint> Points;
     std::vector<std::string> Words;  // each found in the status line
     std::vector<std::string> Absent = {};
 };
@@ -41,10 +38,10 @@ struct DumpCase {
 // Read as DDD.MMSS (80 deg 50 min, 165 deg 25 min) it would land at N
 // 952.2288, E 2012.4286, H 107.8653: 0.15 m off in plan, 0.29 m in height.
 // The backsight B1 at N 1100, E 2000 measured at 100.004 m closes to 4 mm.
-const Expected kP1Northing{"P1", 952.31082, 2012.55551, 108.15238};
-const Expected kP1Easting{"P1", 2012.55551, 952.31082, 108.15238};
+const ExpectedPoint kP1Northing{"P1", 952.31082, 2012.55551, 108.15238};
+const ExpectedPoint kP1Easting{"P1", 2012.55551, 952.31082, 108.15238};
 
-std::vector<DumpCase> Cases() {
+std::vector<RuleCase> Cases() {
     return {
         {"SdrDecimalDegrees",
          InstrumentKind::Sokkia,
@@ -148,28 +145,14 @@ std::string NameOf(const testing::TestParamInfo<Case>& info) {
     return info.param.Name;
 }
 
-class DumpRules : public testing::TestWithParam<DumpCase> {};
+class DumpRules : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(DumpRules, GiveTheHandWorkedPointsAndSaySo) {
-    const DumpCase& c = GetParam();
-    const std::vector<PointRecord> points = ReadPoints(c.Dump, c.Kind, '.');
-    ASSERT_EQ(points.size(), c.Points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        SCOPED_TRACE(c.Points[i].Name);
-        EXPECT_EQ(points[i].Name, c.Points[i].Name);
-        EXPECT_NEAR(static_cast<double>(points[i].X), c.Points[i].X, 5e-4);
-        EXPECT_NEAR(static_cast<double>(points[i].Y), c.Points[i].Y, 5e-4);
-        EXPECT_NEAR(static_cast<double>(points[i].Z), c.Points[i].Z, 5e-4);
-    }
-    const std::string status =
-        PointsStatusText(TallyPoints(c.Dump, c.Kind, '.'), c.Kind, std::nullopt, '.');
-    for (const std::string& words : c.Words)
-        EXPECT_NE(status.find(words), std::string::npos) << status;
-    for (const std::string& words : c.Absent)
-        EXPECT_EQ(status.find(words), std::string::npos) << status;
+    const RuleCase& c = GetParam();
+    ExpectDumpGives({c.Name, c.Dump, c.Points, c.Words, c.Absent}, c.Kind);
 }
 
-INSTANTIATE_TEST_SUITE_P(Dumps, DumpRules, testing::ValuesIn(Cases()), NameOf<DumpCase>);
+INSTANTIATE_TEST_SUITE_P(Dumps, DumpRules, testing::ValuesIn(Cases()), NameOf<RuleCase>);
 
 // The backsight check: the misclosure in the status line, and a warning
 // naming the usual causes when it is off.

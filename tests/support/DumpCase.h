@@ -7,11 +7,13 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Instruments.h"
 #include "PointList.h"
 #include "ReadAs.h"
+#include "TextLines.h"
 
 // A point as the coordinate file writes it: X the easting, Y the northing.
 struct ExpectedPoint {
@@ -52,4 +54,54 @@ inline void ExpectDumpGives(const DumpCase& c, InstrumentKind kind) {
         EXPECT_NE(status.find(words), std::string::npos) << words << " in " << status;
     for (const std::string& words : c.Absent)
         EXPECT_EQ(status.find(words), std::string::npos) << words << " in " << status;
+}
+
+// A dump read from any line on, by a reader advanced over the lines before
+// it, gives the points the whole reading gives from that line on: as a dump
+// read in blocks is.
+inline void ExpectSameFromAnyLine(const std::string& dump, InstrumentKind kind) {
+    const std::vector<std::string_view> lines = SplitLines(dump);
+    auto pointsOf = [](LineReader& reader, std::string_view line, std::vector<std::string>& out) {
+        for (const LinePoint& p : reader.Read(line).Points) {
+            Real x = 0, y = 0, z = 0;
+            if (PointValues(p, '.', x, y, z))
+                out.push_back(std::string(p.Name) + " " + std::to_string(static_cast<double>(x)) +
+                              " " + std::to_string(static_cast<double>(y)) + " " +
+                              std::to_string(static_cast<double>(z)) + " " + std::string(p.Code));
+        }
+    };
+    for (std::size_t from = 0; from <= lines.size(); ++from) {
+        SCOPED_TRACE(from);
+        std::vector<std::string> whole, before, after;
+        const auto reader = MakeLineReader(kind, '.');
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            pointsOf(*reader, lines[i], i < from ? before : whole);
+        const auto advanced = MakeLineReader(kind, '.');
+        for (std::size_t i = 0; i < from; ++i)
+            if (advanced->MayChangeState(lines[i])) advanced->Advance(lines[i]);
+        const auto copy = advanced->Clone();
+        for (std::size_t i = from; i < lines.size(); ++i) pointsOf(*copy, lines[i], after);
+        EXPECT_EQ(after, whole);
+    }
+}
+
+// The points of `dump` read by `kind`'s reader made with `choices`, and the
+// assumptions its lines made.
+inline std::vector<PointRecord> ReadWith(const std::string& dump, InstrumentKind kind,
+                                         const ReadChoices& choices,
+                                         std::vector<std::string>& assumptions) {
+    std::vector<PointRecord> out;
+    const auto reader = MakeLineReader(kind, '.', choices);
+    for (const std::string_view line : SplitLines(dump)) {
+        const LineResult result = reader->Read(line);
+        if (result.Outcome.Assumption != nullptr) assumptions.push_back(result.Outcome.Assumption);
+        for (const LinePoint& p : result.Points) {
+            PointRecord record;
+            if (PointValues(p, '.', record.X, record.Y, record.Z)) {
+                record.Name = p.Name;
+                out.push_back(record);
+            }
+        }
+    }
+    return out;
 }

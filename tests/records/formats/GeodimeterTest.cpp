@@ -162,56 +162,9 @@ class GeodimeterDumps : public ::testing::TestWithParam<DumpCase> {};
 
 TEST_P(GeodimeterDumps, GivePointsAndWords) { ExpectDumpGives(GetParam(), kGeo); }
 
-// Read from any line on by a reader advanced over the lines before it, a
-// dump gives the points the whole reading gives from that line on.
-TEST_P(GeodimeterDumps, SameFromAnyLine) {
-    const std::vector<std::string_view> lines = SplitLines(GetParam().Dump);
-    auto pointsOf = [](LineReader& reader, std::string_view line, std::vector<std::string>& out) {
-        for (const LinePoint& p : reader.Read(line).Points) {
-            Real x = 0, y = 0, z = 0;
-            if (PointValues(p, '.', x, y, z))
-                out.push_back(std::string(p.Name) + " " + std::to_string(static_cast<double>(x)) +
-                              " " + std::to_string(static_cast<double>(y)) + " " +
-                              std::to_string(static_cast<double>(z)) + " " + std::string(p.Code));
-        }
-    };
-    for (std::size_t from = 0; from <= lines.size(); ++from) {
-        SCOPED_TRACE(from);
-        std::vector<std::string> whole, before, after;
-        const auto reader = MakeLineReader(kGeo, '.');
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            pointsOf(*reader, lines[i], i < from ? before : whole);
-        const auto advanced = MakeLineReader(kGeo, '.');
-        for (std::size_t i = 0; i < from; ++i)
-            if (advanced->MayChangeState(lines[i])) advanced->Advance(lines[i]);
-        const auto copy = advanced->Clone();
-        for (std::size_t i = from; i < lines.size(); ++i) pointsOf(*copy, lines[i], after);
-        EXPECT_EQ(after, whole);
-    }
-}
+TEST_P(GeodimeterDumps, SameFromAnyLine) { ExpectSameFromAnyLine(GetParam().Dump, kGeo); }
 
-INSTANTIATE_TEST_SUITE_P(Geodimeter, GeodimeterDumps, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-// The points of `dump` read by a reader made with `choices`, and the
-// assumptions its lines made.
-std::vector<PointRecord> ReadWith(const std::string& dump, const ReadChoices& choices,
-                                  std::vector<std::string>& assumptions) {
-    std::vector<PointRecord> out;
-    const auto reader = MakeLineReader(kGeo, '.', choices);
-    for (const std::string_view line : SplitLines(dump)) {
-        const LineResult result = reader->Read(line);
-        if (result.Outcome.Assumption != nullptr) assumptions.push_back(result.Outcome.Assumption);
-        for (const LinePoint& p : result.Points) {
-            PointRecord record;
-            if (PointValues(p, '.', record.X, record.Y, record.Z)) {
-                record.Name = p.Name;
-                out.push_back(record);
-            }
-        }
-    }
-    return out;
-}
+INSTANTIATE_TEST_SUITE_P(Geodimeter, GeodimeterDumps, ::testing::ValuesIn(Cases()), DumpCaseName);
 
 const std::string kDddMmssNoUnit =
     Lines({"2=S1", "3=1.500", "37=1000.000", "38=2000.000", "39=100.000", "5=P1", "6=1.600",
@@ -219,7 +172,8 @@ const std::string kDddMmssNoUnit =
 
 TEST(GeodimeterAngleUnit, TheOperatorsChoiceWhereTheDumpNamesNone) {
     std::vector<std::string> assumptions;
-    const auto points = ReadWith(kDddMmssNoUnit, {AngleUnit::DegreesSexagesimal}, assumptions);
+    const auto points =
+        ReadWith(kDddMmssNoUnit, kGeo, {AngleUnit::DegreesSexagesimal}, assumptions);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_NEAR(static_cast<double>(points[1].X), 2012.55551, 0.0005);
     EXPECT_NEAR(static_cast<double>(points[1].Y), 952.31083, 0.0005);
@@ -230,7 +184,8 @@ TEST(GeodimeterAngleUnit, TheOperatorsChoiceWhereTheDumpNamesNone) {
 
 TEST(GeodimeterAngleUnit, Label23OverTheChoice) {
     std::vector<std::string> assumptions;
-    const auto points = ReadWith("23=3111\r\n" + kDddMmssNoUnit, {AngleUnit::Gon}, assumptions);
+    const auto points =
+        ReadWith("23=3111\r\n" + kDddMmssNoUnit, kGeo, {AngleUnit::Gon}, assumptions);
     ASSERT_EQ(points.size(), 2u);
     EXPECT_NEAR(static_cast<double>(points[1].X), 2012.55551, 0.0005);
     EXPECT_NEAR(static_cast<double>(points[1].Z), 108.15238, 0.0005);

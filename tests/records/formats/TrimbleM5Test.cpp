@@ -264,56 +264,9 @@ class TrimbleM5Dumps : public ::testing::TestWithParam<DumpCase> {};
 
 TEST_P(TrimbleM5Dumps, GivePointsAndWords) { ExpectDumpGives(GetParam(), kM5); }
 
-// Read from any line on by a reader advanced over the lines before it, a
-// dump gives the points the whole reading gives from that line on.
-TEST_P(TrimbleM5Dumps, SameFromAnyLine) {
-    const std::vector<std::string_view> lines = SplitLines(GetParam().Dump);
-    auto pointsOf = [](LineReader& reader, std::string_view line, std::vector<std::string>& out) {
-        for (const LinePoint& p : reader.Read(line).Points) {
-            Real x = 0, y = 0, z = 0;
-            if (PointValues(p, '.', x, y, z))
-                out.push_back(std::string(p.Name) + " " + std::to_string(static_cast<double>(x)) +
-                              " " + std::to_string(static_cast<double>(y)) + " " +
-                              std::to_string(static_cast<double>(z)) + " " + std::string(p.Code));
-        }
-    };
-    for (std::size_t from = 0; from <= lines.size(); ++from) {
-        SCOPED_TRACE(from);
-        std::vector<std::string> whole, before, after;
-        const auto reader = MakeLineReader(kM5, '.');
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            pointsOf(*reader, lines[i], i < from ? before : whole);
-        const auto advanced = MakeLineReader(kM5, '.');
-        for (std::size_t i = 0; i < from; ++i)
-            if (advanced->MayChangeState(lines[i])) advanced->Advance(lines[i]);
-        const auto copy = advanced->Clone();
-        for (std::size_t i = from; i < lines.size(); ++i) pointsOf(*copy, lines[i], after);
-        EXPECT_EQ(after, whole);
-    }
-}
+TEST_P(TrimbleM5Dumps, SameFromAnyLine) { ExpectSameFromAnyLine(GetParam().Dump, kM5); }
 
-INSTANTIATE_TEST_SUITE_P(TrimbleM5, TrimbleM5Dumps, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.Name); });
-
-// The points of `dump` read by a reader made with `choices`, and the
-// assumptions its lines made.
-std::vector<PointRecord> ReadWith(const std::string& dump, const ReadChoices& choices,
-                                  std::vector<std::string>& assumptions) {
-    std::vector<PointRecord> out;
-    const auto reader = MakeLineReader(kM5, '.', choices);
-    for (const std::string_view line : SplitLines(dump)) {
-        const LineResult result = reader->Read(line);
-        if (result.Outcome.Assumption != nullptr) assumptions.push_back(result.Outcome.Assumption);
-        for (const LinePoint& p : result.Points) {
-            PointRecord record;
-            if (PointValues(p, '.', record.X, record.Y, record.Z)) {
-                record.Name = p.Name;
-                out.push_back(record);
-            }
-        }
-    }
-    return out;
-}
+INSTANTIATE_TEST_SUITE_P(TrimbleM5, TrimbleM5Dumps, ::testing::ValuesIn(Cases()), DumpCaseName);
 
 // 301 of the survey with its angles' unit left out: DDD.MMSS as the
 // operator chose, until an angle names its unit; then that unit.
@@ -325,7 +278,7 @@ TEST(TrimbleM5AngleUnit, TheOperatorsChoiceUntilTheDumpNamesOne) {
               Shot("303", "20.000", "50.0000", "100.0000", "gon"),
               Shot("302", "35.500", "250.0000", "98.5000", "")});
     std::vector<std::string> assumptions;
-    const auto points = ReadWith(dump, {AngleUnit::DegreesSexagesimal}, assumptions);
+    const auto points = ReadWith(dump, kM5, {AngleUnit::DegreesSexagesimal}, assumptions);
     ASSERT_EQ(points.size(), 4u);
     EXPECT_EQ(points[1].Name, "301");
     EXPECT_NEAR(static_cast<double>(points[1].X), 2194.67517, 0.0005);
