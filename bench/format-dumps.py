@@ -93,12 +93,88 @@ def trimble_m5():
         i += 1
 
 
+def pentax_csv():
+    for i in range(LINES):
+        yield f"P{i},{1000 + i * 0.001:.3f},{2000 + (i % 1000) * 0.01:.3f},100.000,FENCE,\r\n"
+
+
+def zeiss_r4():
+    for i in range(LINES):
+        yield (f"For R4|KR {f'{i % 10000000}':>7} X {1000 + i * 0.001:>12.3f} m    Y "
+               f"{-2000 - (i % 1000) * 0.01:>12.3f} m    Z {100.25:>12.3f} m   |\r\n")
+
+
+def gsi_word(index, info, value, wide):
+    sign = "-" if value.startswith("-") else "+"
+    digits = value.lstrip("-")
+    return f"{index}{info}{sign}{digits.rjust(16 if wide else 8, '0')} "
+
+
+def leica_gsi16():
+    for i in range(LINES):
+        yield ("*" + gsi_word("11", f"{(i + 1) % 10000:04d}", f"P{i}", True) +
+               gsi_word("81", "..10", f"{1000000 + i}", True) +
+               gsi_word("82", "..10", f"{2000000 + (i % 1000) * 10}", True) +
+               gsi_word("83", "..10", "100000", True) + "\r\n")
+
+
+def nikon_sideshots():
+    yield "CO,Nikon RAW data format V2.00\r\nCO,Angle Units: DDDMMSS\r\nCO,Dist Units: Metres\r\n"
+    n = 3
+    i = 0
+    while n < LINES:
+        if i % 1000 == 0:
+            yield (f"UP,S{i},,{1000 + i / 10:.3f},2000.000,100.000,STN\r\n"
+                   f"ST,S{i},,,,1.500,0.0000,0.0000\r\n")
+            n += 2
+        yield (f"SS,P{i},1.600,{10 + i % 90}.123,{(i * 7) % 360}.1500,89.3000,8:30:00,KERB\r\n")
+        n += 1
+        i += 1
+
+
+def gts_records():
+    i = 0
+    while True:
+        if i % 1000 == 0:
+            yield f"_'S{i}_(STN_)1.500"
+        sd = 10000 + (i % 90000)
+        yield (f"_+P{i}_ ?+{sd:08d}m0900000+{(i * 7) % 360:03d}1500d+{sd:08d}t**+00+00100"
+               f"_*KERB_,1.600")
+        i += 1
+
+
+def gts_block(number, part):
+    digit = str(number % 10)
+    check = ord(digit)
+    for c in part:
+        check ^= ord(c)
+    return "\x02" + part + digit + f"{check:03d}" + "\x03\n"
+
+
+def topcon_gts():
+    data = ""
+    records = gts_records()
+    for block in range(LINES - 2):
+        while len(data) < 128:
+            data += next(records)
+        part, data = data[:128], data[128:]
+        yield gts_block(block, part)
+    # The last block ends with a whole record, padded with blanks.
+    end = data.find("_+")
+    yield gts_block(LINES - 2, data[:end if end >= 0 else len(data)].ljust(128))
+    yield "\x04"
+
 DUMPS = {
     "sdr-08tp.txt": sdr_coordinates,
     "sdr-09f1.txt": sdr_observations,
     "topcon-text.txt": topcon_text,
     "geodimeter.txt": geodimeter,
     "trimble-m5.txt": trimble_m5,
+    "pentax-csv.txt": pentax_csv,
+    "zeiss-r4.txt": zeiss_r4,
+    "leica-gsi16.txt": leica_gsi16,
+    "nikon-sideshots.txt": nikon_sideshots,
+    "topcon-gts.txt": topcon_gts,
 }
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "LeicaGsi.h"
 
 #include <cmath>
+#include <memory>
 
 #include "FreeLine.h"
 #include "TextLines.h"
@@ -334,8 +335,11 @@ bool GsiObservationReader::MayChangeState(std::string_view line) const noexcept 
         const char tens = line[at], units = line[at + 1];
         if ((tens == '4' && units == '1') || (tens == '8' && units >= '4' && units <= '8'))
             return true;
-        if (tens == '8' && units >= '1' && units <= '3' && !(m_known.Full() && m_knownFeet.Full()))
-            return true;
+        if (tens == '8' && units >= '1' && units <= '3') {
+            // Only the table of the word's own unit can take the point.
+            const char unit = at + 5 < line.size() ? line[at + 5] : '0';
+            if (!(unit == '1' || unit == '7' ? m_knownFeet : m_known).Full()) return true;
+        }
     }
     return false;
 }
@@ -350,12 +354,16 @@ ObservationLine GsiObservationReader::Read(std::string_view line) {
         m_blockCode = std::move(*code);
         return {};
     }
-    GsiWord words[100];
+    // Only the slots a word lands in are made: building all hundred for every
+    // line cost a third of reading a coordinate dump.
+    union Slot {
+        Slot() {}
+        GsiWord word;
+    } words[100];
     const GsiWord* byIndex[100] = {};
     const bool formed = ForEachGsiWord(line, [&](const GsiWord& w) {
         const int index = WordIndex(w);
-        words[index] = w;
-        byIndex[index] = &words[index];
+        byIndex[index] = std::construct_at(&words[index].word, w);
         return true;
     });
     if (!formed) return {};

@@ -1,6 +1,8 @@
 #include "TopconGts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <string>
 
@@ -62,7 +64,12 @@ std::string GtsBlockCheck(std::string_view data, char counter) {
 bool GtsBlockCheckMatches(std::string_view data, std::string_view check) {
     if (data.size() != kGtsDataSize || check.size() != kGtsCheckSize || !IsDigit(check[0]))
         return false;
-    return GtsBlockCheck(data, check[0]) == check;
+    // As GtsBlockCheck, without making its text for every block.
+    unsigned sum = static_cast<unsigned char>(check[0]);
+    for (char c : data) sum ^= static_cast<unsigned char>(c);
+    return check[1] == '0' + static_cast<int>(sum / 100 % 10) &&
+           check[2] == '0' + static_cast<int>(sum / 10 % 10) &&
+           check[3] == '0' + static_cast<int>(sum % 10);
 }
 
 bool IsGtsRecord(std::string_view line) {
@@ -105,8 +112,10 @@ class TopconGtsReader final : public LineReader {
     // Any line may hold data that a later line's record goes on from.
     bool MayChangeState(std::string_view line) const noexcept override { return !line.empty(); }
     void Advance(std::string_view line) override {
-        std::vector<LinePoint> points;
-        ReadInto(line, points);
+        m_advancing = true;
+        m_advanced.clear();
+        ReadInto(line, m_advanced);
+        m_advancing = false;
     }
 
     LineOutcome ReadInto(std::string_view line, std::vector<LinePoint>& points) override {
@@ -132,12 +141,12 @@ class TopconGtsReader final : public LineReader {
         if (line.substr(0, at).find(kEot) != std::string_view::npos) EndOfTransfer();
         while (at != std::string_view::npos) {
             const std::size_t start = at + 1;
-            std::size_t length = 0;
-            while (length < kGtsDataSize && start + length < line.size()) {
-                const char c = line[start + length];
-                if (c == kStx || c == kEtx || c == kEot) break;
-                ++length;
-            }
+            // Up to the first framing character, within a block's data.
+            std::size_t length = std::min(kGtsDataSize, line.size() - start);
+            for (const char framing : {kStx, kEtx, kEot})
+                if (const void* found = std::memchr(line.data() + start, framing, length))
+                    length = static_cast<std::size_t>(static_cast<const char*>(found) -
+                                                      (line.data() + start));
             const std::string_view data = line.substr(start, length);
             const bool whole = length == kGtsDataSize &&
                                start + kGtsDataSize + kGtsCheckSize < line.size() &&
@@ -172,16 +181,28 @@ class TopconGtsReader final : public LineReader {
     }
 
     void Feed(std::string_view data) {
-        for (const char c : data) {
-            if (c == kEot) {
+        std::size_t at = 0;
+        while (at < data.size()) {
+            const std::size_t rest = data.size() - at;
+            const char* from = data.data() + at;
+            const void* underscore = std::memchr(from, '_', rest);
+            std::size_t mark =
+                underscore
+                    ? static_cast<std::size_t>(static_cast<const char*>(underscore) - data.data())
+                    : data.size();
+            if (const void* eot = std::memchr(from, kEot, mark - at))
+                mark = static_cast<std::size_t>(static_cast<const char*>(eot) - data.data());
+            if (m_inItem && m_item.size() < kMaxItem)
+                m_item.append(data.substr(at, std::min(mark - at, kMaxItem - m_item.size())));
+            if (mark == data.size()) return;
+            if (data[mark] == kEot) {
                 EndOfTransfer();
-            } else if (c == '_') {
+            } else {
                 if (m_inItem) TakeItem();
                 m_inItem = true;
                 m_item.clear();
-            } else if (m_inItem && m_item.size() < kMaxItem) {
-                m_item += c;
             }
+            at = mark + 1;
         }
     }
 
@@ -293,6 +314,8 @@ class TopconGtsReader final : public LineReader {
             CloseCoordinates();
             return;
         }
+        // Once the dump's unit is set, a shot changes nothing a later line reads.
+        if (m_advancing && m_feet.has_value()) return;
         const std::string_view name = Keep(m_name);
         const std::string_view code = Keep(m_code);
         if (m_measurement.empty()) {
@@ -398,6 +421,10 @@ class TopconGtsReader final : public LineReader {
             return;
         AppendObservedPoint(got, *m_points).Doubtful = m_recordDoubtful;
     }
+
+    // Taking the state past a line without its points (Advance).
+    bool m_advancing = false;
+    std::vector<LinePoint> m_advanced;
 
     // The data as it runs across lines.
     bool m_inItem = false;

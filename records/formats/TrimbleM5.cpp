@@ -460,8 +460,12 @@ bool IsTrimbleM5Record(std::string_view line) {
 }
 
 const M5Block* M5Line::Find(std::string_view type) const {
+    // Asked a dozen times a line: the length and first letter settle most
+    // blocks without a call to compare.
     for (const M5Block& block : Blocks)
-        if (block.Type == type) return &block;
+        if (block.Type.size() == type.size() && (type.empty() || block.Type[0] == type[0]) &&
+            block.Type == type)
+            return &block;
     return nullptr;
 }
 
