@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes 1,000,000-line dumps of each instrument format into a folder, for
-bench/whole-command.sh: made up here, the kinds of record a crew's dump holds.
+bench/whole-command.py: made up here, the kinds of record a crew's dump holds.
 
     /usr/bin/python3 bench/format-dumps.py /tmp/qv-dumps
 """
