@@ -26,9 +26,13 @@ TEST_P(RenameWithoutReplacing, GivesOnlyAFreeNameAndLeavesATakenOneAsItIs) {
     const std::string from = Path("ours"), to = Path("theirs");
     WriteBytes(from, "our bytes");
     if (GetParam().taken) WriteBytes(to, "their bytes");
-    FileHandle file = FileHandle::TakeIfFree(from);
-    ASSERT_TRUE(file.isOpen());
-    EXPECT_EQ(file.RenameWithoutReplacing(from, to), !GetParam().taken);
+    {
+        FileHandle file = FileHandle::TakeIfFree(from);
+        ASSERT_TRUE(file.isOpen());
+        EXPECT_EQ(file.RenameWithoutReplacing(from, to), !GetParam().taken);
+        EXPECT_EQ(file.ReadAll(GetParam().taken ? from : to), "our bytes")
+            << "the handle keeps its file";
+    }  // read once let go: Windows lets no one else read a held file
     if (GetParam().taken) {
         EXPECT_EQ(FolderEntries(m_folder), (std::vector<std::string>{"ours", "theirs"}));
         EXPECT_EQ(ReadBytes(from), "our bytes");
@@ -37,7 +41,6 @@ TEST_P(RenameWithoutReplacing, GivesOnlyAFreeNameAndLeavesATakenOneAsItIs) {
         EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"theirs"});
         EXPECT_EQ(ReadBytes(to), "our bytes");
     }
-    EXPECT_EQ(file.ReadAll(to), "our bytes") << "the handle follows its file";
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, RenameWithoutReplacing,
