@@ -49,7 +49,8 @@ class FileHandle {
     // Creates the file `name` in `folder` (made when missing, see
     // MakeFolders) holding `contents`, held as TakeIfFree holds it, and puts
     // it on the disk with its name; `path` is set to its path. An empty
-    // handle when a file has that name already, left as it is. Throws
+    // handle when a file has that name already, or the hidden name it is
+    // written under first (".name.new"), left as it is. Throws
     // FileError ("Cannot create file \"path\": reason", or a folder's,
     // write's or sync's failure); no file is left then.
     static FileHandle CreateHeld(const std::string& folder, const std::string& name,
