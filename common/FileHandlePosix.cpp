@@ -1,14 +1,20 @@
-// FileHandle on POSIX: open(), read(), write() and close() on descriptors.
+// FileHandle on POSIX: open(), read(), write() and close() on descriptors;
+// an flock to hold a file; renameat2() or link() to name one without
+// replacing another.
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "FileHandle.h"
+#include "FileHandlePlatform.h"
 #include "FileSync.h"
 
 namespace {
@@ -107,3 +113,95 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace file_sync::platform
+
+namespace file_system::platform {
+
+int CreateNew(const std::string& path, std::intptr_t& file) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return errno;
+    file = fd;
+    return 0;
+}
+
+int OpenToHold(const std::string& path, std::intptr_t& file) {
+    // Open for writing although only read: over NFS an flock becomes a
+    // byte-range lock, and an exclusive one needs the file open for writing.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return errno;
+    file = fd;
+    return 0;
+}
+
+int TryHold(std::intptr_t file) {
+    return ::flock(static_cast<int>(file), LOCK_EX | LOCK_NB) == 0 ? 0 : errno;
+}
+
+bool StillNamed(std::intptr_t file) {
+    struct stat info {};
+    return ::fstat(static_cast<int>(file), &info) == 0 && info.st_nlink > 0 &&
+           S_ISREG(info.st_mode);
+}
+
+int ReadAt(std::intptr_t file, char* into, std::size_t room, std::uint64_t at, std::size_t& got) {
+    for (;;) {
+        const ssize_t n = ::pread(static_cast<int>(file), into, room, static_cast<off_t>(at));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        got = static_cast<std::size_t>(n);
+        return 0;
+    }
+}
+
+int RenameWithoutReplacing(std::intptr_t, const std::string& from, const std::string& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    // Only a kernel or a file system that does not know the flag is asked again.
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return errno;
+#endif
+    // A second name, refused where a file has it, then the first name gone.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+int Remove(std::intptr_t, const std::string& path) {
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
+int FolderError(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+int MakeFolder(const std::string& path) {
+    return ::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+bool IsMissing(int error) { return error == ENOENT; }
+bool IsNameTaken(int error) { return error == EEXIST; }
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return names;
+    while (const dirent* entry = ::readdir(dir)) names.emplace_back(entry->d_name);
+    ::closedir(dir);
+    return names;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }
+
+std::tm LocalTime(std::int64_t secondsSince1970) {
+    const std::time_t time = static_cast<std::time_t>(secondsSince1970);
+    std::tm local{};
+    ::localtime_r(&time, &local);
+    return local;
+}
+
+}  // namespace file_system::platform

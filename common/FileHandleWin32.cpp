@@ -1,14 +1,20 @@
 // FileHandle on Windows: wide-character names, CreateFileW, ReadFile,
-// WriteFile and CloseHandle. Handles are binary: no byte is translated.
+// WriteFile and CloseHandle. Handles are binary: no byte is translated. A
+// file is held by a handle that shares reading only, and renamed and deleted
+// through that handle.
 
 #include "FileHandleWin32.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <cwchar>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "FileHandle.h"
+#include "FileHandlePlatform.h"
 #include "FileSync.h"
 #include "TextWin32.h"
 
@@ -152,3 +158,133 @@ std::string FolderOf(const std::string& path) {
 }
 
 }  // namespace file_sync::platform
+
+namespace file_system::platform {
+
+namespace {
+
+// A name that is not UTF-8 is no name of a file: never opened as another.
+std::optional<std::wstring> Wide(const std::string& path) {
+    try {
+        return WidePath(path, "Cannot open file");
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+int CreateNew(const std::string& path, std::intptr_t& file) {
+    const std::optional<std::wstring> wide = Wide(path);
+    if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
+    // Created and held in one step: no other program opens it meanwhile.
+    HANDLE created =
+        CreateFileW(wide->c_str(), GENERIC_READ | FILE_APPEND_DATA | DELETE | SYNCHRONIZE,
+                    FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    file = reinterpret_cast<std::intptr_t>(created);
+    return 0;
+}
+
+int OpenToHold(const std::string& path, std::intptr_t& file) {
+    const std::optional<std::wstring> wide = Wide(path);
+    if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
+    // Fails with a sharing violation while another program holds it.
+    HANDLE opened = CreateFileW(wide->c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) return static_cast<int>(GetLastError());
+    file = reinterpret_cast<std::intptr_t>(opened);
+    return 0;
+}
+
+// Held since the open, by its sharing.
+int TryHold(std::intptr_t) { return 0; }
+
+// A handle that shares no deleting keeps its name.
+bool StillNamed(std::intptr_t) { return true; }
+
+int ReadAt(std::intptr_t file, char* into, std::size_t room, std::uint64_t at, std::size_t& got) {
+    OVERLAPPED where{};
+    where.Offset = static_cast<DWORD>(at & 0xFFFFFFFFu);
+    where.OffsetHigh = static_cast<DWORD>(at >> 32);
+    const DWORD part = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
+    DWORD read = 0;
+    got = 0;
+    if (!ReadFile(AsHandle(file), into, part, &read, &where)) {
+        const DWORD error = GetLastError();
+        return error == ERROR_HANDLE_EOF ? 0 : static_cast<int>(error);
+    }
+    got = read;
+    return 0;
+}
+
+// Through the handle: a name-based move would fail on the file's own
+// sharing, and closing it first would let another program take it.
+int RenameWithoutReplacing(std::intptr_t file, const std::string&, const std::string& to) {
+    const std::optional<std::wstring> wide = Wide(to);
+    if (!wide) return ERROR_NO_UNICODE_TRANSLATION;
+    const std::size_t nameBytes = wide->size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes + sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(info->FileName, wide->c_str(), nameBytes + sizeof(wchar_t));
+    if (SetFileInformationByHandle(AsHandle(file), FileRenameInfo, info,
+                                   static_cast<DWORD>(buffer.size())))
+        return 0;
+    return static_cast<int>(GetLastError());
+}
+
+// Through the handle that holds it: the name goes when the handle closes.
+int Remove(std::intptr_t file, const std::string&) {
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    if (SetFileInformationByHandle(AsHandle(file), FileDispositionInfo, &dispose, sizeof dispose))
+        return 0;
+    return static_cast<int>(GetLastError());
+}
+
+int FolderError(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(WidePath(path, "Cannot create folder").c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return static_cast<int>(GetLastError());
+    return attributes & FILE_ATTRIBUTE_DIRECTORY ? 0 : ERROR_DIRECTORY;
+}
+
+int MakeFolder(const std::string& path) {
+    if (CreateDirectoryW(WidePath(path, "Cannot create folder").c_str(), nullptr)) return 0;
+    const DWORD error = GetLastError();
+    return error == ERROR_ALREADY_EXISTS ? 0 : static_cast<int>(error);
+}
+
+bool IsMissing(int error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+bool IsNameTaken(int error) { return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS; }
+
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search =
+        FindFirstFileW(WidePath(Join(folder, "*"), "Cannot read folder").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return names;
+    do {
+        names.push_back(Utf8FromWide(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+    return folder + "\\" + name;
+}
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+std::tm LocalTime(std::int64_t secondsSince1970) {
+    const __time64_t time = secondsSince1970;
+    std::tm local{};
+    _localtime64_s(&local, &time);
+    return local;
+}
+
+}  // namespace file_system::platform

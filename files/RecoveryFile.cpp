@@ -1,6 +1,6 @@
 // The recovery file's records, its syncing thread and the restore question,
-// the same on every system. The system calls are in RecoveryFilePosix.cpp and
-// RecoveryFileWin32.cpp.
+// the same on every system; what it asks of the system goes through
+// FileHandle.
 
 #include "RecoveryFile.h"
 
@@ -8,10 +8,7 @@
 #include <array>
 #include <random>
 
-#include "OutputFile.h"
-#include "RecoveryFileSystem.h"
-
-namespace rs = recovery_system;
+#include "FileHandle.h"
 
 namespace {
 
@@ -97,9 +94,9 @@ std::optional<std::string> RecordsOf(std::string_view file, std::int64_t* starte
 
 }  // namespace recovery_format
 
-RecoveryFile::RecoveryFile(std::string path, std::intptr_t file, std::int64_t started,
+RecoveryFile::RecoveryFile(std::string path, FileHandle file, std::int64_t started,
                            std::uint64_t size)
-    : m_path(std::move(path)), m_file(file), m_started(started), m_size(size) {}
+    : m_path(std::move(path)), m_file(std::move(file)), m_started(started), m_size(size) {}
 
 namespace {
 
@@ -116,7 +113,7 @@ std::string RandomPart() {
                            device(),
                            static_cast<unsigned>(now),
                            static_cast<unsigned>(now >> 32),
-                           static_cast<unsigned>(rs::ProcessId())};
+                           static_cast<unsigned>(ProcessId())};
         return std::mt19937_64(seed);
     }();
     std::uint64_t value = 0;
@@ -136,55 +133,49 @@ std::unique_ptr<RecoveryFile> RecoveryFile::Create(const std::string& folder,
                                                    std::int64_t started) {
     for (int attempt = 0;; ++attempt) {
         const std::string name = std::string(recovery_format::kPrefix) + std::to_string(started) +
-                                 "-" + std::to_string(rs::ProcessId()) + "-" + RandomPart() +
+                                 "-" + std::to_string(ProcessId()) + "-" + RandomPart() +
                                  std::string(recovery_format::kSuffix);
         std::string path;
-        const std::intptr_t file =
-            rs::CreateHeld(folder, name, recovery_format::Header(started), path);
-        if (file != rs::kNoFile)
-            return std::unique_ptr<RecoveryFile>(new RecoveryFile(path, file, started, 0));
+        FileHandle file =
+            FileHandle::CreateHeld(folder, name, recovery_format::Header(started), path);
+        if (file.isOpen())
+            return std::unique_ptr<RecoveryFile>(
+                new RecoveryFile(path, std::move(file), started, 0));
         if (attempt == 100)
             throw FileError("Cannot create file \"" + path + "\": every name tried is taken");
     }
 }
 
 std::unique_ptr<RecoveryFile> RecoveryFile::Take(const std::string& path) {
-    const std::intptr_t file = rs::TakeIfFree(path);
-    if (file == rs::kNoFile) return nullptr;
+    FileHandle file = FileHandle::TakeIfFree(path);
+    if (!file.isOpen()) return nullptr;
     std::int64_t started = 0;
     std::optional<std::string> bytes;
     try {
-        bytes = recovery_format::RecordsOf(rs::ReadAll(file, path), &started);
+        bytes = recovery_format::RecordsOf(file.ReadAll(path), &started);
     } catch (const FileError&) {
-        rs::Close(file);
         return nullptr;
     }
-    if (!bytes) {
-        rs::Close(file);
-        return nullptr;
-    }
+    if (!bytes) return nullptr;
     if (bytes->empty()) {
         try {
-            rs::Delete(file, path);
+            file.Delete(path);
         } catch (const FileError&) {
         }
         return nullptr;
     }
-    return std::unique_ptr<RecoveryFile>(new RecoveryFile(path, file, started, bytes->size()));
+    return std::unique_ptr<RecoveryFile>(
+        new RecoveryFile(path, std::move(file), started, bytes->size()));
 }
 
-RecoveryFile::~RecoveryFile() {
-    StopSyncing();
-    if (m_file != rs::kNoFile) rs::Close(m_file);
-}
+RecoveryFile::~RecoveryFile() { StopSyncing(); }
 
 void RecoveryFile::Append(std::string_view bytes) {
     if (bytes.empty()) return;
     const std::string record = recovery_format::Record(bytes);
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_file == rs::kNoFile)
-        throw FileError("Cannot write file \"" + m_path + "\": it is closed");
-    rs::Append(m_file, m_path, record);
+    if (!m_file.isOpen()) throw FileError("Cannot write file \"" + m_path + "\": it is closed");
+    m_file.WriteAll(record, m_path);
     m_size += bytes.size();
     m_unsynced = true;
 }
@@ -195,11 +186,11 @@ void RecoveryFile::Sync() {
         // After a failed sync the system may call later ones good although
         // what the failed one held never reached the disk.
         if (m_syncFailure) throw FileError(*m_syncFailure);
-        if (!m_unsynced || m_file == rs::kNoFile) return;
+        if (!m_unsynced || !m_file.isOpen()) return;
         m_unsynced = false;
     }
     try {
-        rs::Sync(m_file, m_path);
+        m_file.Sync(m_path);
     } catch (const FileError& e) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_syncFailure) m_syncFailure = e.what();
@@ -217,7 +208,7 @@ void RecoveryFile::SyncLoop(std::chrono::milliseconds interval) {
         // Appends go on meanwhile; the system takes a sync beside a write.
         lock.unlock();
         try {
-            rs::Sync(m_file, m_path);
+            m_file.Sync(m_path);
         } catch (const FileError& e) {
             lock.lock();
             m_syncFailure = e.what();
@@ -251,16 +242,15 @@ void RecoveryFile::Finish() {
 void RecoveryFile::Remove() {
     StopSyncing();
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_file == rs::kNoFile) return;
-    const std::intptr_t file = m_file;
-    m_file = rs::kNoFile;
-    rs::Delete(file, m_path);
+    if (!m_file.isOpen()) return;
+    FileHandle file = std::move(m_file);
+    file.Delete(m_path);
 }
 
 std::string RecoveryFile::ReadBytes() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_file == rs::kNoFile) return {};
-    return recovery_format::RecordsOf(rs::ReadAll(m_file, m_path)).value_or(std::string());
+    if (!m_file.isOpen()) return {};
+    return recovery_format::RecordsOf(m_file.ReadAll(m_path)).value_or(std::string());
 }
 
 std::uint64_t RecoveryFile::Size() const {
@@ -269,12 +259,12 @@ std::uint64_t RecoveryFile::Size() const {
 }
 
 std::vector<std::unique_ptr<RecoveryFile>> TakePendingReceives(const std::string& folder) {
-    std::vector<std::string> names = rs::FolderNames(folder);
+    std::vector<std::string> names = FolderNames(folder);
     std::sort(names.begin(), names.end());
     std::vector<std::unique_ptr<RecoveryFile>> taken;
     for (const std::string& name : names) {
         if (!IsRecoveryName(name)) continue;
-        if (auto file = RecoveryFile::Take(rs::Join(folder, name)))
+        if (auto file = RecoveryFile::Take(JoinPath(folder, name)))
             taken.push_back(std::move(file));
     }
     std::stable_sort(taken.begin(), taken.end(),
@@ -288,7 +278,7 @@ namespace {
 std::string ReceiveOf(std::uint64_t bytes, std::int64_t started) {
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::tm local = rs::LocalTime(started);
+    const std::tm local = LocalTime(started);
     const auto twoDigits = [](int value) {
         return std::string(1, static_cast<char>('0' + value / 10)) +
                static_cast<char>('0' + value % 10);

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "FileHandle.h"
+
 class RecoveryFile {
   public:
     // Starts a recovery file in `folder` (made if missing) for a receive
@@ -57,7 +59,7 @@ class RecoveryFile {
 
   private:
     friend std::vector<std::unique_ptr<RecoveryFile>> TakePendingReceives(const std::string&);
-    RecoveryFile(std::string path, std::intptr_t file, std::int64_t started, std::uint64_t size);
+    RecoveryFile(std::string path, FileHandle file, std::int64_t started, std::uint64_t size);
     // Takes over a left file: nullptr when a running program holds it, or it
     // is no recovery file. An empty or torn-before-its-first-record one is removed.
     static std::unique_ptr<RecoveryFile> Take(const std::string& path);
@@ -65,7 +67,7 @@ class RecoveryFile {
     void SyncLoop(std::chrono::milliseconds interval);
 
     std::string m_path;
-    std::intptr_t m_file;  // a descriptor or a Windows HANDLE
+    FileHandle m_file;
     std::int64_t m_started;
     std::uint64_t m_size;
 

@@ -11,7 +11,9 @@
 // the port is used without one). Returns the holder, "minicom (pid 4121)",
 // when a living process holds the lock. The lock of a process that has ended
 // is removed and taken, and so is one whose pid now belongs to a process
-// that started after the lock was written.
+// that started after the lock was written (not one that looks written before
+// the boot: the clock has been set since). Of several takers at once, one
+// takes it and the others are given its holder.
 std::string TakeUucpLock(const std::string& devicePath, std::string& lockPath);
 // The living process other than this one whose UUCP lock file names the
 // device, as "minicom (pid 4121)"; "" when there is none.

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -15,12 +16,11 @@
 
 #include "PortHolders.h"
 
-std::string ReadSmallFile(const std::string& path) {
+namespace {
+
+// ReadSmallFile on an open descriptor, from where it stands.
+std::string ReadSmallFd(int fd) {
     constexpr std::size_t kMost = 4096;
-    // Plain calls, no stream: a process may end, and its /proc entries
-    // vanish, between the look and the read, and a stream would throw then.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return {};
     std::string text;
     char buffer[kMost];
     while (text.size() < kMost) {
@@ -30,6 +30,17 @@ std::string ReadSmallFile(const std::string& path) {
         if (n <= 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
+    return text;
+}
+
+}  // namespace
+
+std::string ReadSmallFile(const std::string& path) {
+    // Plain calls, no stream: a process may end, and its /proc entries
+    // vanish, between the look and the read, and a stream would throw then.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::string text = ReadSmallFd(fd);
     ::close(fd);
     return text;
 }
@@ -49,11 +60,12 @@ bool Alive(long pid) {
 }
 
 // When `pid` started, in seconds since 1970: its start in clock ticks after
-// the boot (the 22nd field of /proc/<pid>/stat) and the boot's own time.
-// Negative when the system does not say.
-double StartedAt(long pid) {
+// the boot (the 22nd field of /proc/<pid>/stat) and the boot's own time,
+// which `boot` is set to. Negative when the system does not say.
+double StartedAt(long pid, double& boot) {
 #ifndef CLOCK_BOOTTIME
     (void)pid;
+    (void)boot;
     return -1;
 #else
     const std::string stat = ReadSmallFile("/proc/" + std::to_string(pid) + "/stat");
@@ -75,24 +87,36 @@ double StartedAt(long pid) {
     if (perSecond <= 0 || ::clock_gettime(CLOCK_REALTIME, &now) != 0 ||
         ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot) != 0)
         return -1;
-    const double boot = static_cast<double>(now.tv_sec - sinceBoot.tv_sec) +
-                        static_cast<double>(now.tv_nsec - sinceBoot.tv_nsec) * 1e-9;
+    boot = static_cast<double>(now.tv_sec - sinceBoot.tv_sec) +
+           static_cast<double>(now.tv_nsec - sinceBoot.tv_nsec) * 1e-9;
     return boot + ticks / static_cast<double>(perSecond);
 #endif
 }
 
-// Whether `pid` lives and may have written the lock file `path`: a process
-// that started after the lock was written has only been given the pid of
-// the lock's program, which has ended.
-bool MayHold(long pid, const std::string& path) {
+// Whether `pid` lives and may have written a lock file at `writtenAt`: a
+// process that started after the lock was written has only been given the
+// pid of the lock's program, which has ended.
+bool MayHold(long pid, const timespec& writtenAt) {
     if (!Alive(pid)) return false;
-    struct stat lock {};
-    const double started = StartedAt(pid);
-    if (started < 0 || ::stat(path.c_str(), &lock) != 0) return true;
+    double boot = 0;
+    const double started = StartedAt(pid, boot);
+    if (started < 0) return true;
     const double written =
-        static_cast<double>(lock.st_mtim.tv_sec) + static_cast<double>(lock.st_mtim.tv_nsec) * 1e-9;
+        static_cast<double>(writtenAt.tv_sec) + static_cast<double>(writtenAt.tv_nsec) * 1e-9;
+    // The start is worked out by today's clock, the lock's time was the clock's
+    // then: a clock set back since makes the lock look newer (held, as it
+    // should), one set forward makes it look older. A lock that looks older
+    // than the boot tells of such a clock (a live program's lock is never
+    // older than the boot, and /run/lock is emptied at each boot), and
+    // says nothing of which came first: held.
+    if (written < boot) return true;
     // A second's room for the clock ticks and the boot time worked out.
     return started <= written + 1.0;
+}
+
+bool MayHold(long pid, const std::string& path) {
+    struct stat lock {};
+    return ::stat(path.c_str(), &lock) != 0 || MayHold(pid, lock.st_mtim);
 }
 
 std::string LockFolder() {
@@ -115,10 +139,9 @@ std::string LockName(const std::string& devicePath) {
     return "LCK.." + device;
 }
 
-// The pid a lock file holds: ASCII (ten columns and a line break, as written
-// by most), or the older four binary bytes. -1 when it holds neither.
-long LockPid(const std::string& path) {
-    const std::string text = ReadSmallFile(path);
+// The pid a lock file's text holds: ASCII (ten columns and a line break, as
+// written by most), or the older four binary bytes. -1 when it holds neither.
+long PidOf(const std::string& text) {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
     long pid = 0;
@@ -136,15 +159,23 @@ long LockPid(const std::string& path) {
     return -1;
 }
 
+long LockPid(const std::string& path) { return PidOf(ReadSmallFile(path)); }
+
+// The folder of `path`, with its slash ("" for a bare name).
+std::string FolderPart(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+// A name of this process's own in the folder `folder` (as FolderPart gives it).
+std::string OwnName(const std::string& folder) {
+    static std::atomic<unsigned> counter{0};
+    return folder + "LTMP." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+}
+
 // Writes this process's pid into a file of its own beside `path`, then gives
 // that file the lock's name: the lock never shows without its pid, and a
 // taker that finds it empty would call it stale. False, with errno, when the
 // lock cannot be written or exists (EEXIST).
 bool WriteLock(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    const std::string folder = path.substr(0, path.rfind('/') + 1);
-    const std::string own =
-        folder + "LTMP." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    const std::string own = OwnName(FolderPart(path));
     // Left by an ended program that had this pid.
     ::unlink(own.c_str());
     const int fd = ::open(own.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -179,23 +210,89 @@ bool HoldsMaster(const std::string& fdFolder, const std::string& fdName, long in
     return at != std::string::npos && std::atol(info.c_str() + at + 10) == index;
 }
 
+// Two takers that find a stale lock at once must not both take it: one
+// that looked at the stale lock, and only then removed the name, would remove
+// the fresh lock the other had written meanwhile. So this program's takers
+// look and remove while they hold an flock on the lock folder itself, one
+// after the other. And a lock is taken away by a rename to a name of the
+// taker's own and removed only when it is the very file judged stale: a lock
+// written meanwhile by a program that takes no such flock is put back.
+class FolderGuard {
+  public:
+    explicit FolderGuard(const std::string& lockPath) {
+        const std::string folder = FolderPart(lockPath);
+        m_fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;
+        // A taker stopped while it holds the guard must not stop the others:
+        // after some 3 seconds they go on without it.
+        for (int tries = 0; tries < 300; ++tries) {
+            if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) return;
+            ::usleep(10000);
+        }
+    }
+    ~FolderGuard() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    FolderGuard(const FolderGuard&) = delete;
+    FolderGuard& operator=(const FolderGuard&) = delete;
+
+  private:
+    int m_fd = -1;
+};
+
+// The lock file as a taker finds it: which file it is, and its pid.
+struct FoundLock {
+    bool there = false;
+    struct stat file {};
+    long pid = -1;
+};
+
+FoundLock FindLock(const std::string& path) {
+    FoundLock found;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        // Unreadable, yet there: judged as one that holds no pid.
+        found.there = errno != ENOENT && ::lstat(path.c_str(), &found.file) == 0;
+        return found;
+    }
+    found.there = ::fstat(fd, &found.file) == 0;
+    found.pid = PidOf(ReadSmallFd(fd));
+    ::close(fd);
+    return found;
+}
+
+// Takes the stale lock `stale` away from `path`.
+void TakeAway(const std::string& path, const struct stat& stale) {
+    const std::string away = OwnName(FolderPart(path));
+    if (::rename(path.c_str(), away.c_str()) != 0) return;  // gone already
+    struct stat moved {};
+    if (::lstat(away.c_str(), &moved) == 0 &&
+        (moved.st_dev != stale.st_dev || moved.st_ino != stale.st_ino))
+        (void)::link(away.c_str(), path.c_str());  // EEXIST: a newer lock stands there
+    ::unlink(away.c_str());
+}
+
 }  // namespace
 
 std::string TakeLockFile(const std::string& lockPath, bool& taken) {
     taken = false;
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    const FolderGuard guard(lockPath);
+    // A few rounds: a program that takes no guard may write and remove
+    // locks meanwhile.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         if (WriteLock(lockPath)) {
             taken = true;
             return {};
         }
         if (errno != EEXIST) return {};  // no right to lock: used without a lock
-        const long pid = LockPid(lockPath);
-        if (pid > 0 && MayHold(pid, lockPath)) {
-            if (pid == ::getpid()) return {};  // ours already, from another open
-            return Holder(pid);
+        const FoundLock found = FindLock(lockPath);
+        if (!found.there) continue;  // removed meanwhile
+        if (found.pid > 0 && MayHold(found.pid, found.file.st_mtim)) {
+            if (found.pid == ::getpid()) return {};  // ours already, from another open
+            return Holder(found.pid);
         }
         // Left by a program that has ended, or unreadable: taken over.
-        ::unlink(lockPath.c_str());
+        TakeAway(lockPath, found.file);
     }
     return {};
 }

@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "FileHandle.h"
 #include "OutputFile.h"
 #include "RecoveryFile.h"
-#include "RecoveryFileSystem.h"
 #include "SyncRecorder.h"
 #include "TestFiles.h"
 
@@ -299,8 +299,7 @@ TEST_F(RecoveryFileTest, ANameAnotherProgramsFileHasIsLeftToIt) {
     const std::string theirs = rf::Header(kStarted) + rf::Record("another program's receive");
     WriteBytes(Path(name), theirs);
     std::string path;
-    EXPECT_EQ(recovery_system::CreateHeld(Folder(), name, rf::Header(kStarted), path),
-              recovery_system::kNoFile);
+    EXPECT_FALSE(FileHandle::CreateHeld(Folder(), name, rf::Header(kStarted), path).isOpen());
     EXPECT_EQ(ReadBytes(Path(name)), theirs);
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{name}) << "a file of its own left";
 }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -73,6 +74,7 @@ class TakersAtOnce {
     struct Answer {
         pid_t pid;
         bool taken;
+        bool named;  // the holder, when not taken
     };
 
     TakersAtOnce(const std::string& lock, int takers) {
@@ -113,8 +115,8 @@ class TakersAtOnce {
         CloseEnd(m_end[1]);
         char none = 0;
         (void)!::read(m_go[0], &none, 1);  // the end of the pipe: all go
-        Answer answer{::getpid(), false};
-        TakeLockFile(lock, answer.taken);
+        Answer answer{::getpid(), false, false};
+        answer.named = !TakeLockFile(lock, answer.taken).empty();
         (void)!::write(m_said[1], &answer, sizeof answer);
         (void)!::read(m_end[0], &none, 1);
         ::_exit(0);
@@ -164,6 +166,72 @@ TEST(LockFile, TakersAtOnceLeaveOneLockWithThePidOfTheOneThatTookIt) {
     EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{}) << "a file left behind";
 }
 
+// The lock text of `pid`, as the takers write it.
+std::string LockText(long pid) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%10ld\n", pid);
+    return text;
+}
+
+// The pid of a program that has ended.
+pid_t EndedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    if (child > 0) ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+struct StaleTakersCase {
+    const char* name;
+    int takers;
+};
+void PrintTo(const StaleTakersCase& row, std::ostream* out) { *out << row.name; }
+
+class StaleLock : public ::testing::TestWithParam<StaleTakersCase> {};
+
+// Takers that find a stale lock at once each take it away and write their
+// own: one of them must not take away the fresh lock another has just written.
+TEST_P(StaleLock, TakenAtOnceIsTakenByOneAndTheOthersNameIt) {
+    TempFolder folder("quorvane-lock");
+    const std::string lock = folder / "LCK..ttyUSB0";
+    const int kTakers = GetParam().takers;
+    int badRounds = 0;
+    std::string firstBad;
+    for (int round = 0; round < 200; ++round) {
+        const pid_t ended = EndedPid();
+        ASSERT_GT(ended, 0);
+        WriteBytes(lock, LockText(ended));
+        std::string bad;
+        {
+            TakersAtOnce takers(lock, kTakers);
+            const std::vector<TakersAtOnce::Answer> answers = takers.Go();
+            ASSERT_EQ(answers.size(), static_cast<std::size_t>(kTakers));
+            int taken = 0, named = 0;
+            pid_t holder = -1;
+            for (const auto& answer : answers) {
+                named += answer.named;
+                if (!answer.taken) continue;
+                ++taken;
+                holder = answer.pid;
+            }
+            const std::string inLock = ReadSmallFile(lock);
+            if (taken != 1 || named != kTakers - 1 || inLock != LockText(holder))
+                bad = std::to_string(taken) + " took it, " + std::to_string(named) +
+                      " named a holder; the lock holds \"" + inLock + "\"";
+            if (FolderEntries(folder.path()) != std::vector<std::string>{"LCK..ttyUSB0"})
+                bad += " and a file of a taker is left";
+        }
+        ::unlink(lock.c_str());
+        if (bad.empty()) continue;
+        if (badRounds++ == 0) firstBad = "round " + std::to_string(round) + ": " + bad;
+    }
+    EXPECT_EQ(badRounds, 0) << firstBad;
+}
+
+INSTANTIATE_TEST_SUITE_P(Takers, StaleLock,
+                         ::testing::Values(StaleTakersCase{"two", 2}, StaleTakersCase{"four", 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a lock whose pid another program has now -----------------------------------
 
 // A program that lives until the test lets it go.
@@ -193,24 +261,32 @@ class LivingProgram {
     pid_t m_pid = -1;
 };
 
+// When the lock was written, by the clock of now; both programs started a
+// moment ago.
+enum class WhenWritten {
+    WhileItRan,
+    BeforeItStarted,  // and after the boot
+    // By a clock set forward since (one that was years behind at the boot):
+    // a live lock that looks older than the system.
+    BeforeTheBoot,
+    // By a clock set back since.
+    InTheFuture,
+};
+
 struct LockTimeCase {
     const char* name;
-    bool ownPid;             // the lock names this program; else a program started for the test
-    long writtenSecondsAgo;  // both programs started a moment ago
+    bool ownPid;  // the lock names this program; else a program started for the test
+    WhenWritten written;
     bool taken;
 };
 void PrintTo(const LockTimeCase& row, std::ostream* out) { *out << row.name; }
 
 class LockTime : public ::testing::TestWithParam<LockTimeCase> {};
 
-std::string LockText(long pid) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%10ld\n", pid);
-    return text;
-}
-
 // A process that started after its pid's lock was written did not write it:
-// the lock's program has ended, and the lock is stale.
+// the lock's program has ended, and the lock is stale. Unless the clock was
+// set since: a lock that looks older than the system, or newer than now,
+// stays held.
 TEST_P(LockTime, ALockWrittenBeforeItsPidsProgramStartedIsStale) {
     const LockTimeCase& row = GetParam();
     TempFolder folder("quorvane-lock");
@@ -219,9 +295,25 @@ TEST_P(LockTime, ALockWrittenBeforeItsPidsProgramStartedIsStale) {
     ASSERT_GT(other.Pid(), 0);
     const long pid = row.ownPid ? static_cast<long>(::getpid()) : static_cast<long>(other.Pid());
     WriteBytes(lock, LockText(pid));
-    timespec written[2] = {};
+    timespec written[2] = {}, sinceBoot{};
     ::clock_gettime(CLOCK_REALTIME, &written[0]);
-    written[0].tv_sec -= row.writtenSecondsAgo;
+    ::clock_gettime(CLOCK_BOOTTIME, &sinceBoot);
+    // An hour before, unless the system has run for less.
+    const long before = std::min<long>(3600, sinceBoot.tv_sec / 2);
+    switch (row.written) {
+        case WhenWritten::WhileItRan:
+            break;
+        case WhenWritten::BeforeItStarted:
+            ASSERT_GT(before, 1) << "the system started a moment ago";
+            written[0].tv_sec -= before;
+            break;
+        case WhenWritten::BeforeTheBoot:
+            written[0].tv_sec -= sinceBoot.tv_sec + 10L * 365 * 24 * 3600;
+            break;
+        case WhenWritten::InTheFuture:
+            written[0].tv_sec += 3600;
+            break;
+    }
     written[1] = written[0];
     ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), written, 0), 0);
 
@@ -243,11 +335,20 @@ TEST_P(LockTime, ALockWrittenBeforeItsPidsProgramStartedIsStale) {
 
 INSTANTIATE_TEST_SUITE_P(
     Locks, LockTime,
-    ::testing::Values(LockTimeCase{"written_while_its_program_ran", false, 0, false},
-                      LockTimeCase{"written_an_hour_before_its_program_started", false, 3600, true},
-                      LockTimeCase{"this_programs_pid_written_while_it_ran", true, 0, false},
-                      LockTimeCase{"this_programs_pid_written_before_it_started", true, 3600,
-                                   true}),
+    ::testing::Values(LockTimeCase{"written_while_its_program_ran", false, WhenWritten::WhileItRan,
+                                   false},
+                      LockTimeCase{"written_an_hour_before_its_program_started", false,
+                                   WhenWritten::BeforeItStarted, true},
+                      LockTimeCase{"this_programs_pid_written_while_it_ran", true,
+                                   WhenWritten::WhileItRan, false},
+                      LockTimeCase{"this_programs_pid_written_before_it_started", true,
+                                   WhenWritten::BeforeItStarted, true},
+                      LockTimeCase{"written_before_the_boot_by_a_clock_set_forward_since", false,
+                                   WhenWritten::BeforeTheBoot, false},
+                      LockTimeCase{"this_programs_pid_written_before_the_boot", true,
+                                   WhenWritten::BeforeTheBoot, false},
+                      LockTimeCase{"written_in_the_future_by_a_clock_set_back_since", false,
+                                   WhenWritten::InTheFuture, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
