@@ -61,6 +61,8 @@ struct LinePoint {
     // of one point from one set-up must agree.
     std::uint32_t SetUp = 0;
     std::string_view SetUpName;
+    // Of an observed point: its coordinates are feet.
+    bool Feet = false;
     // Read from a part of the dump that failed its check (a block whose
     // check characters do not match): a point all the same, but marked.
     bool Doubtful = false;
@@ -83,6 +85,8 @@ struct BacksightCheck {
     // Where it was sighted by angle only: the measured direction less the
     // direction to the known point, radians, in (-pi, pi].
     std::optional<double> Angle;
+    // The dump's lengths, and so Distance, are feet.
+    bool Feet = false;
 };
 
 // What a line gave besides its points: nothing more, or why a line of the

@@ -22,11 +22,11 @@ bool TellsObservations(const LineTally& tally) {
            (tally.NotComputed > 0 && (tally.Points() == 0 || tally.SetUps > 0));
 }
 
-// "0.004 m" with `separator`.
-std::string Metres(double value, char separator) {
+// "0.004 m" with `separator`; "0.013 ft" in feet.
+std::string Length(double value, bool feet, char separator) {
     std::string text;
     AppendFixed(text, static_cast<Real>(value), 3, separator);
-    return text + " m";
+    return text + (feet ? " ft" : " m");
 }
 
 // An angle as degrees, minutes and whole seconds: "0\xB000'12\"".
@@ -43,7 +43,8 @@ std::string Sexagesimal(double radians) {
 
 std::string BacksightWords(const BacksightReport& report, char separator) {
     std::string text = "backsight " + report.Station + " to " + report.Point + ": ";
-    text += report.Distance ? Metres(*report.Distance, separator) : Sexagesimal(*report.Angle);
+    text += report.Distance ? Length(*report.Distance, report.Feet, separator)
+                            : Sexagesimal(*report.Angle);
     if (report.Off()) text += " off: check the coordinate order and the angle unit";
     return text;
 }
@@ -78,7 +79,9 @@ KeptLineCount::KeptLineCount(const LineCount& count) : m_count(count) {
 }
 
 double BacksightReport::Ratio() const {
-    if (Distance) return *Distance / kBacksightDistanceTolerance;
+    if (Distance)
+        return *Distance /
+               (Feet ? kBacksightDistanceTolerance / kMetresPerFoot : kBacksightDistanceTolerance);
     if (Angle) return std::fabs(*Angle) / kBacksightAngleTolerance;
     return 0;
 }
@@ -101,9 +104,9 @@ void LineTally::Add(std::size_t line, const LineCount& count) {
     }
     if (outcome.Backsight) {
         ++Backsights;
-        NoteBacksight(BacksightReport{line, std::string(outcome.Backsight->Station),
-                                      std::string(outcome.Backsight->Point),
-                                      outcome.Backsight->Distance, outcome.Backsight->Angle});
+        NoteBacksight(BacksightReport{
+            line, std::string(outcome.Backsight->Station), std::string(outcome.Backsight->Point),
+            outcome.Backsight->Distance, outcome.Backsight->Angle, outcome.Backsight->Feet});
     }
     ImpossibleAngles += outcome.ImpossibleAngles;
     Blocks = std::max<std::size_t>(Blocks, outcome.Block);
@@ -113,17 +116,19 @@ void LineTally::Add(std::size_t line, const LineCount& count) {
         const std::uint64_t name = NameHash(mark->Name);
         if (m_following && m_headOpen && (m_head.empty() || m_head.front().SetUp == mark->SetUp)) {
             m_head.push_back(Mark{line, mark->SetUp, name, std::string(mark->Name),
-                                  std::string(mark->SetUpName), mark->X, mark->Y, mark->Z});
+                                  std::string(mark->SetUpName), mark->X, mark->Y, mark->Z,
+                                  mark->Feet});
         } else {
             m_headOpen = false;
-            Check(line, mark->SetUp, name, mark->Name, mark->SetUpName, mark->X, mark->Y, mark->Z);
+            Check(line, mark->SetUp, name, mark->Name, mark->SetUpName, mark->X, mark->Y, mark->Z,
+                  mark->Feet);
         }
     }
 }
 
 void LineTally::Check(std::size_t line, std::uint32_t setUp, std::uint64_t name,
                       std::string_view nameText, std::string_view setUpName, double x, double y,
-                      double z) {
+                      double z, bool feet) {
     if (setUp != m_setUp) {
         m_setUp = setUp;
         m_setUpPoints.clear();
@@ -137,9 +142,10 @@ void LineTally::Check(std::size_t line, std::uint32_t setUp, std::uint64_t name,
     const double apart = std::sqrt((x - first->second.X) * (x - first->second.X) +
                                    (y - first->second.Y) * (y - first->second.Y) +
                                    (z - first->second.Z) * (z - first->second.Z));
-    if (!(apart > kTwiceObservedTolerance)) return;
+    if (!(apart > (feet ? kTwiceObservedTolerance / kMetresPerFoot : kTwiceObservedTolerance)))
+        return;
     ++TwiceApart;
-    NoteTwice(TwiceReport{line, std::string(nameText), std::string(setUpName), apart});
+    NoteTwice(TwiceReport{line, std::string(nameText), std::string(setUpName), apart, feet});
 }
 
 void LineTally::NoteTwice(const TwiceReport& report) {
@@ -224,7 +230,7 @@ void LineTally::AddAfter(const LineTally& later, std::size_t linesBefore) {
         } else {
             m_headOpen = false;
             Check(mark.Line + linesBefore, mark.SetUp, mark.Name, mark.NameText, mark.SetUpName,
-                  mark.X, mark.Y, mark.Z);
+                  mark.X, mark.Y, mark.Z, mark.Feet);
         }
     }
     TwiceApart += later.TwiceApart;
@@ -285,7 +291,7 @@ std::string PointsStatusText(const LineTally& tally, const std::string& caption,
                 std::to_string(tally.TwiceApart) + " repeated observations disagree, the first: ";
         text += "point " + twice.Point + " observed twice from " +
                 (twice.SetUp.empty() ? std::string("one station") : twice.SetUp) + ": " +
-                Metres(twice.Apart, decimalSeparator) + " apart (line " +
+                Length(twice.Apart, twice.Feet, decimalSeparator) + " apart (line " +
                 std::to_string(twice.Line) + ")";
     }
     if (tally.ImpossibleAngles > 0) {

@@ -20,19 +20,22 @@
 
 #include "LineReader.h"
 
-// A backsight is off beyond these: a measured point farther than 0.10 (in
-// the unit of the coordinates, metres) from the known one, a direction more
-// than one minute of arc from the direction to it.
+// A backsight is off beyond these: a measured point farther than 0.10 m
+// from the known one, a direction more than one minute of arc from the
+// direction to it.
 constexpr double kBacksightDistanceTolerance = 0.10;
 constexpr double kBacksightAngleTolerance = 3.14159265358979323846 / (180 * 60);
-// Two observations of one point from one set-up agree within this.
+// Two observations of one point from one set-up agree within this, in metres.
 constexpr double kTwiceObservedTolerance = 0.05;
+// The same lengths for a dump in feet are these in feet.
+constexpr double kMetresPerFoot = 0.3048;
 
 // An observed point as the twice-observed check needs it.
 struct ObservedMark {
     std::uint32_t SetUp = 0;
     std::string_view Name, SetUpName;
     double X = 0, Y = 0, Z = 0;
+    bool Feet = false;
 };
 
 // What one line gave, counted: the points taken (stations left out), of
@@ -66,7 +69,8 @@ LineCount CountLine(const LineResult& result, Take&& take) {
                                       point.SetUpName,
                                       static_cast<double>(point.X),
                                       static_cast<double>(point.Y),
-                                      static_cast<double>(point.Z)};
+                                      static_cast<double>(point.Z),
+                                      point.Feet};
         }
     }
     return count;
@@ -96,6 +100,7 @@ struct BacksightReport {
     std::size_t Line = 0;  // from 1
     std::string Station, Point;
     std::optional<double> Distance, Angle;
+    bool Feet = false;  // Distance is in feet
     // How far off it is against its tolerance: above 1 is off.
     double Ratio() const;
     bool Off() const { return Ratio() > 1; }
@@ -144,6 +149,7 @@ class LineTally {
         std::size_t Line = 0;
         std::string Point, SetUp;
         double Apart = 0;
+        bool Feet = false;
     };
     std::optional<TwiceReport> FirstTwice;
     // Angles written DDD.MMSS with 60 or more minutes or seconds.
@@ -177,6 +183,7 @@ class LineTally {
         std::uint64_t Name = 0;
         std::string NameText, SetUpName;  // kept for the head only
         double X = 0, Y = 0, Z = 0;
+        bool Feet = false;
     };
     struct FirstSeen {
         std::size_t Line;
@@ -186,7 +193,7 @@ class LineTally {
     static constexpr std::size_t kMaxPointsPerSetUp = 100000;
 
     void Check(std::size_t line, std::uint32_t setUp, std::uint64_t name, std::string_view nameText,
-               std::string_view setUpName, double x, double y, double z);
+               std::string_view setUpName, double x, double y, double z, bool feet);
     void NoteTwice(const TwiceReport& report);
     void NoteBacksight(BacksightReport report);
     void NoteAssumption(const char* text);

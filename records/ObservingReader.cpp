@@ -63,5 +63,6 @@ LinePoint& AppendObservedPoint(const ObservationLine& got, std::vector<LinePoint
     point.StationWithoutCoordinates = got.StationWithoutCoordinates;
     point.SetUp = got.SetUp;
     point.SetUpName = got.SetUpName;
+    point.Feet = got.Feet;
     return point;
 }

@@ -42,6 +42,8 @@ struct ObservationLine {
     // dump, 0 before any station) and the station's name.
     std::uint32_t SetUp = 0;
     std::string_view SetUpName;
+    // Of a point: the dump's lengths, and so its coordinates, are feet.
+    bool Feet = false;
     // The line is a measured backsight, checked against the backsight
     // point's known coordinates.
     std::optional<BacksightCheck> Backsight;

@@ -176,7 +176,9 @@ const char* GeodimeterObservationReader::AngleAssumption() const {
 ObservationLine GeodimeterObservationReader::Read(std::string_view line) {
     if (const auto item = ReadGeodimeterItem(line); item && item->Label == 23) {
         m_unitNamed = true;
-        m_named = ReadGeodimeterUnits(item->Value).Angle;
+        const GeodimeterUnits units = ReadGeodimeterUnits(item->Value);
+        m_named = units.Angle;
+        m_feet = units.Feet;
     }
     const GeodimeterBlock* block = m_blocks.Take(line);
     if (block == nullptr) return {};
@@ -262,7 +264,7 @@ ObservationLine GeodimeterObservationReader::TakeReference(const GeodimeterBlock
     const Misclosure m =
         BacksightMisclosure(m_station, s, Position{known->Northing, known->Easting, known->Height});
     if (m.Distance || m.Angle)
-        out.Backsight = BacksightCheck{m_stationName, block.Name, m.Distance, m.Angle};
+        out.Backsight = BacksightCheck{m_stationName, block.Name, m.Distance, m.Angle, m_feet};
     return out;
 }
 
@@ -299,6 +301,7 @@ ObservationLine GeodimeterObservationReader::Observe(const GeodimeterBlock& bloc
         out = ComputedObservation(m_station, m_stationWithoutCoordinates, s, name, code, true);
         out.SetUp = m_setUp;
         out.SetUpName = m_stationName;
+        out.Feet = m_feet;
     }
     out.ImpossibleAngles =
         ImpossibleAngles(angle, {block.Value(7), flat ? std::string_view{} : block.Value(8)});

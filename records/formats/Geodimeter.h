@@ -105,6 +105,7 @@ class GeodimeterObservationReader {
     std::optional<AngleUnit> m_chosen;  // the operator's choice
     bool m_unitNamed = false;           // a label 23 was met
     std::optional<AngleUnit> m_named;   // the unit it names
+    bool m_feet = false;                // its distance digit names feet
     NamedPoints m_points;
     bool m_haveStation = false;
     bool m_stationWithoutCoordinates = true;

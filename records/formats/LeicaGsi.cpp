@@ -503,13 +503,15 @@ ObservationLine GsiObservationReader::Read(std::string_view line) {
     out.SetUp = m_setUp;
     out.SetUpName = m_stationName;
     out.ImpossibleAngles = impossible;
+    out.Feet = feet.value_or(false);
     if (!withoutCoordinates && !name.empty()) {
         // A shot to a point the dump gave coordinates of checks them.
         const KnownPoints& known = feet.value_or(false) ? m_knownFeet : m_known;
         if (const auto at = known.Find(name)) {
             const Misclosure m = BacksightMisclosure(station, shot, *at);
             if (m.Distance || m.Angle)
-                out.Backsight = BacksightCheck{m_stationName, name, m.Distance, m.Angle};
+                out.Backsight =
+                    BacksightCheck{m_stationName, name, m.Distance, m.Angle, feet.value_or(false)};
         }
     }
     return out;

@@ -380,6 +380,7 @@ class TopconGtsReader final : public LineReader {
             ComputedObservation(m_station, m_stationWithoutCoordinates, s, name, code, true);
         got.SetUp = m_setUp;
         got.SetUpName = Keep(m_stationName);
+        got.Feet = m.Feet;
         Emit(got);
     }
 

@@ -110,6 +110,7 @@ ObservationLine TopconObservationReader::Take(const TopconRecord& record) {
         const TopconUnits units = ReadTopconUnits(record.Fields);
         m_unitsGiven = true;
         m_angle = units.Angle;
+        if (units.Feet) m_feet = *units.Feet;
         return {};
     }
     if (tag == "STN") return TakeStation(record.Fields);
@@ -279,7 +280,7 @@ ObservationLine TopconObservationReader::Measure(std::string_view tag, std::stri
         }
         const Misclosure m = BacksightMisclosure(m_station, s, *known);
         if (m.Distance || m.Angle)
-            out.Backsight = BacksightCheck{m_stationName, name, m.Distance, m.Angle};
+            out.Backsight = BacksightCheck{m_stationName, name, m.Distance, m.Angle, m_feet};
         return out;
     }
 
@@ -310,6 +311,7 @@ ObservationLine TopconObservationReader::Measure(std::string_view tag, std::stri
             out = ComputedObservation(m_station, m_stationWithoutCoordinates, s, name, code, true);
             out.SetUp = m_setUp;
             out.SetUpName = m_stationName;
+            out.Feet = m_feet;
         }
     }
     out.ImpossibleAngles = impossible;

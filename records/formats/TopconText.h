@@ -90,6 +90,7 @@ class TopconObservationReader {
     char m_separator;
     std::optional<AngleUnit> m_angle = AngleUnit::DegreesSexagesimal;
     bool m_unitsGiven = false;
+    bool m_feet = false;  // UNITS named feet
     Before m_before = Before::Other;
 
     bool m_haveStation = false;

@@ -342,8 +342,8 @@ class TrimbleM5Reader final : public LineReader {
             // and gives no point.
             const Misclosure m = BacksightMisclosure(station, s, *known);
             if (m.Distance || m.Angle)
-                m_out.Backsight =
-                    BacksightCheck{Keep(m_stationName), Keep(m5.Name), m.Distance, m.Angle};
+                m_out.Backsight = BacksightCheck{Keep(m_stationName), Keep(m5.Name), m.Distance,
+                                                 m.Angle, m_feet.value_or(false)};
             return;
         }
         if (m_points == nullptr) {
@@ -359,6 +359,7 @@ class TrimbleM5Reader final : public LineReader {
         }
         got.SetUp = m_setUp;
         got.SetUpName = Keep(m_stationName);
+        got.Feet = m_feet.value_or(false);
         Emit(got);
         m_lastShot = LastShot{std::string(m5.Name), station, s, m_stationWithoutCoordinates};
     }

@@ -177,6 +177,16 @@ std::vector<BacksightCase> BacksightCases() {
     // Sighted by angle only, 12 seconds (0.00333333 deg) off the direction
     // to B1 due north.
     const std::string angleOnly = Fixture("records-backsight-angle-only.txt");
+    // A GSI dump in feet (unit digit 1): B1 at N 1100 ft, measured due north
+    // from S1 at N 1000 ft; `slope` the slope distance word.
+    auto feet = [](const char* slope) {
+        return std::string("110001+000000B1 81..11+02000000 82..11+01100000 83..11+00100000 \r\n"
+                           "110002+000000S1 84..11+02000000 85..11+01000000 86..11+00100000 "
+                           "88..11+00001500 \r\n"
+                           "87..11+00001600 \r\n"
+                           "110003+000000B1 21.104+00000000 22.104+09000000 ") +
+               slope + " \r\n";
+    };
     return {
         {"AxesSwapped", InstrumentKind::NikonRaw, swapped,
          "backsight S1 to B1: 452.124 m off: check the coordinate order and the angle unit"},
@@ -185,6 +195,12 @@ std::vector<BacksightCase> BacksightCases() {
         {"AngleOnly", InstrumentKind::Sokkia, angleOnly,
          "backsight S1 to B1: 0\xB0"
          "00'12\""},
+        // 0.2 ft is 6 cm: within the 0.10 m a backsight may miss by.
+        {"FeetWithinTolerance", InstrumentKind::Leica, feet("31..01+00100200"),
+         "backsight S1 to B1: 0.200 ft"},
+        // 0.4 ft is 12 cm.
+        {"FeetOff", InstrumentKind::Leica, feet("31..01+00100400"),
+         "backsight S1 to B1: 0.400 ft off: check the coordinate order and the angle unit"},
     };
 }
 
@@ -194,7 +210,36 @@ TEST_P(BacksightCheck, NamesTheMisclosure) {
     const BacksightCase& c = GetParam();
     const std::string status =
         PointsStatusText(TallyPoints(c.Dump, c.Kind, '.'), c.Kind, std::nullopt, '.');
-    EXPECT_NE(status.find(c.Words), std::string::npos) << status;
+    // The words whole: nothing ("off") follows them but the next words.
+    const std::size_t at = status.find(c.Words);
+    ASSERT_NE(at, std::string::npos) << status;
+    const std::size_t end = at + c.Words.size();
+    EXPECT_TRUE(end == status.size() || status[end] == ';') << status;
+}
+
+// Two shots of P2 from S1 in a GSI dump in feet, due east at `first` and
+// `second` feet: named where they are more than 0.05 m (0.164 ft) apart, in
+// feet.
+TEST(DumpRulesTest, TwiceObservedInFeetIsWeighedAndNamedInFeet) {
+    auto dump = [](const char* first, const char* second) {
+        return std::string("110001+000000S1 84..11+02000000 85..11+01000000 86..11+00100000 "
+                           "88..11+00001500 \r\n"
+                           "87..11+00001500 \r\n"
+                           "110002+000000P2 21.104+09000000 22.104+09000000 31..01+") +
+               first + " \r\n110003+000000P2 21.104+09000000 22.104+09000000 31..01+" + second +
+               " \r\n";
+    };
+    auto status = [](const std::string& text) {
+        return PointsStatusText(TallyPoints(text, InstrumentKind::Leica, '.'),
+                                InstrumentKind::Leica, std::nullopt, '.');
+    };
+    const std::string apart = status(dump("00020000", "00020200"));
+    EXPECT_NE(apart.find("point P2 observed twice from S1: 0.200 ft apart (line 4)"),
+              std::string::npos)
+        << apart;
+    // 0.1 ft is 3 cm: the same point.
+    const std::string near = status(dump("00020000", "00020100"));
+    EXPECT_EQ(near.find("observed twice"), std::string::npos) << near;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dumps, BacksightCheck, testing::ValuesIn(BacksightCases()),
