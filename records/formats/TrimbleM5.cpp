@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KnownPoints.h"
+#include "LineTally.h"
 #include "ObservingReader.h"
 #include "TextLines.h"
 
@@ -218,7 +219,11 @@ class TrimbleM5Reader final : public LineReader {
             if (got.kind != ObservationLine::Kind::Failed) {
                 const double plan = std::hypot(at.Easting - got.X, at.Northing - got.Y);
                 const double rise = z != nullptr ? std::abs(at.Height - got.Z) : 0;
-                if (!(plan <= kOwnResultTolerance && rise <= kOwnResultTolerance))
+                // The 0.05 m in the dump's own unit.
+                const double tolerance = m_feet.value_or(false)
+                                             ? kOwnResultTolerance / kMetresPerFoot
+                                             : kOwnResultTolerance;
+                if (!(plan <= tolerance && rise <= tolerance))
                     NotRead("the instrument's coordinates more than 0.05 m from its shot's");
                 return;
             }

@@ -160,16 +160,19 @@ std::vector<DumpCase> Cases() {
         // Feet: station at E 7053.150, N 16666.010, Z 331.365 ft, ih 5.200,
         // th 4.265, SD 158.225 ft on the angles of 301:
         //   E 7199.72202, N 16606.50569, Z 328.97872;
-        // 302 100 ft east, level: Z 331.365 + 5.2 - 4.265 = 332.300.
+        // 302 100 ft east, level: Z 331.365 + 5.2 - 4.265 = 332.300. Its own
+        // Y/X/Z line 0.1 ft (3 cm) north of that agrees within 0.05 m.
         {"Feet",
          Dump({Coordinates("K14", "7053.150", "16666.010", "331.365", 'S', "ft"),
                Line("TI", "INPUT", Block("th", "4.265", "ft"), Block("ih", "5.200", "ft")),
                Shot("301", "158.225", "112.0545", "91.1210", "DMS", "ft"),
-               Shot("302", "100.000", "90.0000", "90.0000", "DEG", "ft")}),
+               Shot("302", "100.000", "90.0000", "90.0000", "DEG", "ft"),
+               Coordinates("302", "7153.150", "16666.110", "332.300", ' ', "ft")}),
          {{"K14", 7053.150, 16666.010, 331.365},
           {"301", 7199.72202, 16606.50569, 328.97872},
           {"302", 7153.150, 16666.010, 332.300}},
-         {"3 points (Trimble M5: 1 coordinate, 2 from observations)"}},
+         {"3 points (Trimble M5: 1 coordinate, 2 from observations)"},
+         {"not read"}},
         {"MetresAndFeetMixed",
          Dump({Coordinates("K14", "2150.000", "5080.000", "101.000", 'S'),
                Shot("301", "158.225", "112.0545", "91.1210", "DMS", "ft")}),
