@@ -16,40 +16,30 @@ SerialTransfer ReadSerialTimed(char* buffer, std::size_t size, const SerialTimeo
                                const std::atomic<bool>* cancel, const ReadArrivals& arrived,
                                const SerialReadStep& step) {
     SerialTransfer r;
-    const auto interval = std::chrono::milliseconds(timeouts.ReadIntervalTimeout);
-    const auto firstByte = std::chrono::milliseconds(timeouts.ReadFirstByteTimeout);
-    const Clock::time_point start = Clock::now();
-    Clock::time_point lastByte{};
-    // The time left before the silence ends the read, as a step's wait.
-    auto waitFor = [](Clock::duration left) {
-        const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-        return static_cast<int>(std::min<long long>(leftMs, kCancelSliceMs));
-    };
+    // The silence that ends the read is timed from the start until the first
+    // byte, then from the last byte; 0 ms is no time-out.
+    Clock::time_point since = Clock::now();
     while (r.count < size) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
             r.end = SerialEnd::Cancelled;
             return r;
         }
+        const auto silence = std::chrono::milliseconds(r.count > 0 ? timeouts.ReadIntervalTimeout
+                                                                   : timeouts.ReadFirstByteTimeout);
         int waitMs = kCancelSliceMs;
-        if (r.count > 0 && timeouts.ReadIntervalTimeout != 0) {
-            const auto left = interval - (Clock::now() - lastByte);
+        if (silence.count() != 0) {
+            const auto left = silence - (Clock::now() - since);
             if (left <= Clock::duration::zero()) {
                 r.end = SerialEnd::Silence;
                 return r;
             }
-            waitMs = waitFor(left);
-        } else if (r.count == 0 && timeouts.ReadFirstByteTimeout != 0) {
-            const auto left = firstByte - (Clock::now() - start);
-            if (left <= Clock::duration::zero()) {
-                r.end = SerialEnd::Silence;
-                return r;
-            }
-            waitMs = waitFor(left);
+            const auto leftMs = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+            waitMs = static_cast<int>(std::min<long long>(leftMs, kCancelSliceMs));
         }
         SerialStep got = step(buffer + r.count, size - r.count, waitMs);
         if (got.count > 0) {
             r.count += got.count;
-            lastByte = Clock::now();
+            since = Clock::now();
             if (arrived) arrived(r.count);
         }
         if (got.end != SerialEnd::Done) {

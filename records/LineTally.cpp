@@ -79,9 +79,7 @@ KeptLineCount::KeptLineCount(const LineCount& count) : m_count(count) {
 }
 
 double BacksightReport::Ratio() const {
-    if (Distance)
-        return *Distance /
-               (Feet ? kBacksightDistanceTolerance / kMetresPerFoot : kBacksightDistanceTolerance);
+    if (Distance) return *Distance / InDumpUnit(kBacksightDistanceTolerance, Feet);
     if (Angle) return std::fabs(*Angle) / kBacksightAngleTolerance;
     return 0;
 }
@@ -142,8 +140,7 @@ void LineTally::Check(std::size_t line, std::uint32_t setUp, std::uint64_t name,
     const double apart = std::sqrt((x - first->second.X) * (x - first->second.X) +
                                    (y - first->second.Y) * (y - first->second.Y) +
                                    (z - first->second.Z) * (z - first->second.Z));
-    if (!(apart > (feet ? kTwiceObservedTolerance / kMetresPerFoot : kTwiceObservedTolerance)))
-        return;
+    if (!(apart > InDumpUnit(kTwiceObservedTolerance, feet))) return;
     ++TwiceApart;
     NoteTwice(TwiceReport{line, std::string(nameText), std::string(setUpName), apart, feet});
 }

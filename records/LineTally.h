@@ -27,8 +27,8 @@ constexpr double kBacksightDistanceTolerance = 0.10;
 constexpr double kBacksightAngleTolerance = 3.14159265358979323846 / (180 * 60);
 // Two observations of one point from one set-up agree within this, in metres.
 constexpr double kTwiceObservedTolerance = 0.05;
-// The same lengths for a dump in feet are these in feet.
-constexpr double kMetresPerFoot = 0.3048;
+// A length of these in metres, in the unit of a dump's lengths.
+constexpr double InDumpUnit(double metres, bool feet) { return feet ? metres / 0.3048 : metres; }
 
 // An observed point as the twice-observed check needs it.
 struct ObservedMark {

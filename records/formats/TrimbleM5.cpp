@@ -91,7 +91,7 @@ constexpr const char* kLengthAsBefore =
 constexpr const char* kWithoutZ = "M5 points without Z written at height 0";
 // How far the instrument's own coordinates of a shot may lie from the point
 // the shot computes (the instrument may correct what it writes).
-constexpr double kOwnResultTolerance = 0.05;
+constexpr double kOwnResultTolerance = 0.05;  // metres
 
 // The reason a shot of another vertical system gives no point.
 const char* VerticalSystemReason(std::string_view type) {
@@ -219,10 +219,7 @@ class TrimbleM5Reader final : public LineReader {
             if (got.kind != ObservationLine::Kind::Failed) {
                 const double plan = std::hypot(at.Easting - got.X, at.Northing - got.Y);
                 const double rise = z != nullptr ? std::abs(at.Height - got.Z) : 0;
-                // The 0.05 m in the dump's own unit.
-                const double tolerance = m_feet.value_or(false)
-                                             ? kOwnResultTolerance / kMetresPerFoot
-                                             : kOwnResultTolerance;
+                const double tolerance = InDumpUnit(kOwnResultTolerance, m_feet.value_or(false));
                 if (!(plan <= tolerance && rise <= tolerance))
                     NotRead("the instrument's coordinates more than 0.05 m from its shot's");
                 return;

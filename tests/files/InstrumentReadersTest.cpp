@@ -180,9 +180,8 @@ const std::vector<ReaderCase>& Cases() {
          "For M5|Adr 00033|PI1                         301|Y        2194.675 m   "
          "|X        5061.863 m   |Z         100.273 m   | \r\n",
          ',', "301,2194,675,5061,863,100,273,,\r\n"},
-        // A station and two shots without Y/X/Z lines of their own (the
-        // first held back for one line): 20 m at 45 deg level, 30 m east
-        // 2.5 m up.
+        // A station and two shots without Y/X/Z lines of their own: 20 m at
+        // 45 deg level, 30 m east 2.5 m up.
         {"TrimbleM5Shots", K::TrimbleM5,
          "For M5|Adr 00001|PI1           S             K14|Y        2150.000 m   "
          "|X        5080.000 m   |Z         101.000 m   | \r\n"
