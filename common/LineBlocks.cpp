@@ -66,35 +66,37 @@ bool LineBlocks::NextOfText(LineBlock& block) {
 }
 
 bool LineBlocks::NextOfFile(LineBlock& block) {
-    std::string& data = block.storage;
+    ByteBuffer& storage = block.storage;
+    storage.Clear();
     // A block holds about m_blockSize bytes, whatever the storage held before.
     std::size_t room = std::max(m_blockSize, m_carry.size());
-    if (data.size() < room) data.resize(room);
+    char* data = storage.Room(room);
     std::size_t size = m_carry.size();
-    if (size > 0) std::memcpy(data.data(), m_carry.data(), size);
+    if (size > 0) std::memcpy(data, m_carry.data(), size);
     m_carry.clear();
     std::size_t searched = 0;
     for (;;) {
         // Fill the block as far as the file goes.
         while (!m_fileEnded && size < room) {
-            const std::size_t got = m_file->Read(data.data() + size, room - size);
+            const std::size_t got = m_file->Read(data + size, room - size);
             if (got == 0) m_fileEnded = true;
             size += got;
         }
         if (m_fileEnded) {
-            block.lines = std::string_view(data.data(), size);
+            block.lines = std::string_view(data, size);
             return size > 0;
         }
-        const std::size_t end = LastLineEnd(data.data(), searched, size);
+        const std::size_t end = LastLineEnd(data, searched, size);
         if (end > 0) {
-            m_carry.assign(data.data() + end, size - end);
-            block.lines = std::string_view(data.data(), end);
+            m_carry.assign(data + end, size - end);
+            block.lines = std::string_view(data, end);
             return true;
         }
         // One line longer than the block: read on. A CR at the end is looked
         // at again, with what follows it.
         searched = size - 1;
+        storage.Done(data + size);
+        data = storage.Room(room) - size;
         room *= 2;
-        if (data.size() < room) data.resize(room);
     }
 }

@@ -9,14 +9,16 @@
 #include <string_view>
 
 #include "InputFile.h"
+#include "TextLines.h"
 
 // One block. `lines` ends just after a line break (CR LF, LF, or a CR whose
 // next byte is no LF), or where the dump ends.
 struct LineBlock {
     std::string_view lines;
     // Where a block read from a file is held; kept for the next block read
-    // into this one.
-    std::string storage;
+    // into this one. Never zeroed: a block of a small file touches only the
+    // memory its bytes fill.
+    ByteBuffer storage;
 };
 
 class LineBlocks {
