@@ -10,6 +10,7 @@
 // files with Persian names work whatever the ANSI code page (FileHandle.h).
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -49,6 +50,9 @@ class OutputFile {
     std::string m_buffer;
     FileHandle m_file;  // the temporary file
     bool m_committed = false;
+    // Syncs made while more is written, where the system gains by them.
+    struct EarlySync;
+    std::unique_ptr<EarlySync> m_earlySync;
 };
 
 // Writes `bytes` as the whole file `path` through OutputFile.

@@ -25,6 +25,10 @@ std::string TempPathFor(const std::string& path, unsigned attempt) {
 
 }  // namespace
 
+// A sync while the file is written would hold up the writes behind it: a
+// handle's calls take turns. Commit syncs it all.
+struct OutputFile::EarlySync {};
+
 OutputFile::OutputFile(std::string path) : m_path(std::move(path)) {
     if (m_path.empty()) throw FileError("Cannot create file \"\": no file name given");
     const DWORD attributes = GetFileAttributesW(WidePath(m_path, "Cannot create file").c_str());

@@ -106,6 +106,27 @@ TEST_F(OutputFileTest, AFolderSyncThatFailsIsReported) {
     EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"a.txt"}) << "no temporary left";
 }
 
+// A large file may be synced while it is still written; a refused sync is
+// a failed save even when the sync at the end goes through.
+TEST_F(OutputFileTest, ASyncRefusedWhileALargeFileIsWrittenFailsTheSave) {
+    const std::string path = Path("coords.txt");
+    WriteWholeFile(path, "earlier\r\n");
+    SyncRecorder disk;
+    disk.Refuse(file_sync::Kind::File, path, "Input/output error", 1);
+    std::string message;
+    try {
+        OutputFile file(path);
+        const std::string piece(1u << 20, 'x');
+        for (int i = 0; i < 24; ++i) file.Write(piece);
+        file.Commit();
+    } catch (const FileError& e) {
+        message = e.what();
+    }
+    EXPECT_EQ(message, "Cannot write file \"" + path + "\": Input/output error");
+    EXPECT_EQ(ReadWholeFile(path), "earlier\r\n");
+    EXPECT_EQ(FolderEntries(m_folder), std::vector<std::string>{"coords.txt"});
+}
+
 #ifndef _WIN32
 TEST_F(OutputFileTest, AReplacedFileKeepsItsPermissions) {
     const std::string path = Path("mode.txt");
