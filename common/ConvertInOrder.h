@@ -44,8 +44,10 @@ void ConvertInOrder(unsigned threads, Read&& read, Convert&& convert, Write&& wr
         bool converted = false;
     };
     // Blocks n, n + depth, ... share slot n % depth. Blocks read ahead keep
-    // every thread busy while one that holds the oldest block waits for a core.
-    const std::size_t depth = 4 * (static_cast<std::size_t>(threads) + 1);
+    // every thread busy while one that holds the oldest block waits for a core;
+    // two a thread are enough, and each more slot is memory touched anew
+    // (8 slots of a MiB cost a tenth of a dump's conversion).
+    const std::size_t depth = 2 * (static_cast<std::size_t>(threads) + 1);
     std::vector<Slot> slots(depth);
     std::mutex mutex;
     std::condition_variable changed;
