@@ -127,6 +127,9 @@ std::size_t SaveCoordFile(const std::string& fileName, LineBlocks& receivedLines
         ThreadsFor(receivedLines), receivedLines, *reader,
         [&](LineReader& blockReader, std::string_view lines, BlockResult<ByteBuffer>& out) {
             out.converted.Clear();
+            // A block's coordinate lines are seldom longer than its dump lines:
+            // room made once, not grown by copies into fresh memory.
+            out.converted.Room(lines.size());
             out.tally = {};
             out.points = CoordLines(blockReader, lines, decimalSeparator, out.converted,
                                     tally != nullptr ? &out.tally : nullptr);
