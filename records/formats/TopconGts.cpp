@@ -216,7 +216,7 @@ class TopconGtsReader final : public LineReader {
     void TakeItem() {
         if (m_item.empty()) return;
         const char mark = m_item[0];
-        const std::string value(Trimmed(std::string_view(m_item).substr(1)));
+        const std::string_view value = Trimmed(std::string_view(m_item).substr(1));
         switch (mark) {
             case '\'':
                 Close();
@@ -253,7 +253,7 @@ class TopconGtsReader final : public LineReader {
         }
     }
 
-    void OpenRecord(Open open, const std::string& name) {
+    void OpenRecord(Open open, std::string_view name) {
         m_open = open;
         m_name = name;
         m_code.clear();
