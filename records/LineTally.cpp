@@ -129,17 +129,17 @@ void LineTally::Check(std::size_t line, std::uint32_t setUp, std::uint64_t name,
                       double z, bool feet) {
     if (setUp != m_setUp) {
         m_setUp = setUp;
-        m_setUpPoints.clear();
+        m_setUpPoints.Clear();
     }
-    const auto first = m_setUpPoints.find(name);
-    if (first == m_setUpPoints.end()) {
+    const FirstSeen* first = m_setUpPoints.Find(name);
+    if (first == nullptr) {
         if (m_setUpPoints.size() < kMaxPointsPerSetUp)
-            m_setUpPoints.emplace(name, FirstSeen{line, x, y, z});
+            m_setUpPoints.Add(name, FirstSeen{line, x, y, z});
         return;
     }
-    const double apart = std::sqrt((x - first->second.X) * (x - first->second.X) +
-                                   (y - first->second.Y) * (y - first->second.Y) +
-                                   (z - first->second.Z) * (z - first->second.Z));
+    const double apart =
+        std::sqrt((x - first->X) * (x - first->X) + (y - first->Y) * (y - first->Y) +
+                  (z - first->Z) * (z - first->Z));
     if (!(apart > InDumpUnit(kTwiceObservedTolerance, feet))) return;
     ++TwiceApart;
     NoteTwice(TwiceReport{line, std::string(nameText), std::string(setUpName), apart, feet});
@@ -241,7 +241,7 @@ void LineTally::AddAfter(const LineTally& later, std::size_t linesBefore) {
         m_headOpen = false;
         m_setUp = later.m_setUp;
         m_setUpPoints = later.m_setUpPoints;
-        for (auto& [name, seen] : m_setUpPoints) seen.Line += linesBefore;
+        m_setUpPoints.ForEachValue([&](FirstSeen& seen) { seen.Line += linesBefore; });
     }
 }
 

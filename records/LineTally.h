@@ -15,10 +15,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "LineReader.h"
+#include "NameHashTable.h"
 
 // A backsight is off beyond these: a measured point farther than 0.10 m
 // from the known one, a direction more than one minute of arc from the
@@ -202,7 +202,7 @@ class LineTally {
     bool m_headOpen = true;  // a following tally still in its first set-up
     std::vector<Mark> m_head;
     std::uint32_t m_setUp = 0;
-    std::unordered_map<std::uint64_t, FirstSeen> m_setUpPoints;
+    NameHashTable<FirstSeen> m_setUpPoints;
 };
 
 // The words on the points of a dump read under the instrument `caption`:
