@@ -1,5 +1,6 @@
 #include "TopconText.h"
 
+#include <cstdint>
 #include <vector>
 
 #include "CommaFields.h"
@@ -9,15 +10,26 @@ namespace {
 
 bool IsTagChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'; }
 
+// A tag of up to 8 characters as one number (no tag holds a NUL), so that
+// it is compared with a known one at one look.
+std::uint64_t TagKey(std::string_view tag) {
+    std::uint64_t key = 0;
+    for (std::size_t i = 0; i < tag.size() && i < 8; ++i)
+        key |= std::uint64_t{static_cast<unsigned char>(tag[i])} << (8 * i);
+    return key;
+}
+
 bool IsKnownTag(std::string_view tag) {
-    // Measured once: every line of a dump is looked up here.
-    static const std::vector<std::string_view> known = [] {
-        std::vector<std::string_view> tags;
-        for (const char* const* t = kTopconTags; *t != nullptr; ++t) tags.emplace_back(*t);
-        return tags;
+    if (tag.size() > 8) return false;
+    // Made once: every line of a dump is looked up here.
+    static const std::vector<std::uint64_t> known = [] {
+        std::vector<std::uint64_t> keys;
+        for (const char* const* t = kTopconTags; *t != nullptr; ++t) keys.push_back(TagKey(*t));
+        return keys;
     }();
-    for (const std::string_view k : known)
-        if (tag == k) return true;
+    const std::uint64_t key = TagKey(tag);
+    for (const std::uint64_t k : known)
+        if (key == k) return true;
     return false;
 }
 
