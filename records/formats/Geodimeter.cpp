@@ -173,7 +173,7 @@ const char* GeodimeterObservationReader::AngleAssumption() const {
     return "angles taken as gon: the dump names no unit";
 }
 
-ObservationLine GeodimeterObservationReader::Read(std::string_view line) {
+ObservationLine GeodimeterObservationReader::Take(std::string_view line, bool observe) {
     if (const auto item = ReadGeodimeterItem(line); item && item->Label == 23) {
         m_unitNamed = true;
         const GeodimeterUnits units = ReadGeodimeterUnits(item->Value);
@@ -189,7 +189,7 @@ ObservationLine GeodimeterObservationReader::Read(std::string_view line) {
     if (block->Kind == kReference) return TakeReference(*block);
     if (const NumberField height = Field(block->Value(6)); height.IsNumber())
         m_targetHeight = height.value;
-    if (coordinates) return {};  // the instrument's own point: a coordinate point
+    if (coordinates || !observe) return {};  // coordinates: the instrument's own point
     return Observe(*block);
 }
 
@@ -268,7 +268,7 @@ ObservationLine GeodimeterObservationReader::TakeReference(const GeodimeterBlock
     return out;
 }
 
-ObservationLine GeodimeterObservationReader::Observe(const GeodimeterBlock& block) {
+ObservationLine GeodimeterObservationReader::Observe(const GeodimeterBlock& block) const {
     if (!block.Has[7] && !block.Has[8] && !block.Has[9] && !block.Has[10] && !block.Has[11])
         return {};  // a point named, nothing measured
     const std::string_view name = block.Name, code = block.Value(4);

@@ -90,13 +90,16 @@ class GeodimeterObservationReader {
     explicit GeodimeterObservationReader(char decimalSeparator = '.',
                                          const ReadChoices& choices = {});
     static bool MayChangeState(std::string_view line) noexcept;
-    void Advance(std::string_view line) { Read(line); }
-    ObservationLine Read(std::string_view line);
+    // A point's measurement changes nothing a later line reads: it is not
+    // computed while only advancing.
+    void Advance(std::string_view line) { Take(line, false); }
+    ObservationLine Read(std::string_view line) { return Take(line, true); }
 
   private:
+    ObservationLine Take(std::string_view line, bool observe);
     ObservationLine TakeStation(const GeodimeterBlock& block);
     ObservationLine TakeReference(const GeodimeterBlock& block);
-    ObservationLine Observe(const GeodimeterBlock& block);
+    ObservationLine Observe(const GeodimeterBlock& block) const;
     // The angle unit in force and what was assumed for it.
     std::optional<AngleUnit> Angle() const;
     const char* AngleAssumption() const;
