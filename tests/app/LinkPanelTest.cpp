@@ -69,7 +69,16 @@ TEST_F(LinkPanelTest, ProgressNamesThePortWhileWaitingThenShowsTheBytesAsTheyCom
         movedMidway = true;
     }
     EXPECT_TRUE(movedMidway) << "the received lines stayed still until the read ended";
-    ASSERT_EQ(boxes.messages.size(), 1u);
+    // Seen once under load in the sanitizer build: no message at all. What
+    // the receive said instead tells why, should it come again.
+    auto said = [](const std::vector<QString>& texts) {
+        QString all;
+        for (const QString& text : texts) all += "\"" + text + "\" ";
+        return all.toStdString();
+    };
+    ASSERT_EQ(boxes.messages.size(), 1u)
+        << "warnings: " << said(boxes.warnings) << "errors: " << said(boxes.errors)
+        << "bytes shown: " << Bytes(link->Memo1).size() << " of " << dump.size();
     EXPECT_EQ(boxes.messages[0], "Port Available");
     EXPECT_TRUE(Bytes(link->Memo1) == dump);
 }
